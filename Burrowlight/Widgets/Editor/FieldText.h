@@ -6,12 +6,14 @@
 
 class QLineEdit;
 
-// A field's text reaches its model however it arrives: typed, pasted, or set whole by assistive
+// A field's text reaches its model however it arrives: typed, pasted, dropped, set by assistive
 // technology (on-screen keyboards, voice input and screen readers set the text, which Qt never
-// counts as an edit). What the model writes back is shown without being handed back to it. A
-// bound field shows each character with at most as many of its marks as a read-only text does
-// (Qt's text engine takes seconds to lay out and edit a letter that carries tens of thousands); what
-// is typed there goes into the model's text at the same place, which keeps the marks not shown.
+// counts as an edit), undone and redone. What the model writes back is shown without being handed
+// back to it. A bound field shows each character with at most as many of its marks as a read-only
+// text does (Qt's text engine takes seconds to lay out and edit a letter that carries tens of
+// thousands); each edit is taken from the field as the field made it and goes into the model's
+// text at the same place, which keeps the marks not shown. A bound field undoes and redoes in the
+// model's text, with the keys and menu entries of any Qt field.
 namespace burrowlight::fieldText {
 
 using Write = std::function<void(const QString&)>;
@@ -31,9 +33,14 @@ void show(QPlainTextEdit& field, const QString& text);
 void showUnlessTyping(QLineEdit& field, const QString& text);
 void showUnlessTyping(QPlainTextEdit& field, const QString& text);
 
-// A bound field holds the model's text whole, however few of a character's marks it shows: copied
-// or read by assistive technology, it gives that text. Positions in the field and in the whole text
-// differ by the marks not shown.
+// A bound field holds the model's text whole, however few of a character's marks it shows and
+// however a document holds its line breaks: copied or read by assistive technology, it gives that
+// text. Positions in the field and in the whole text differ by the marks not shown and by each CR LF
+// that a document holds as one break.
+bool isBound(const QObject& field);
+// Whether the field is changing at its binding's hand, or holds a change the binding has not taken
+// in yet: what Qt would tell assistive technology of it the binding tells in the whole text's terms.
+bool settling(const QObject& field);
 bool hidesMarks(const QObject& field);
 const QString& wholeText(const QObject& field);
 qsizetype wholeTextPosition(const QObject& field, qsizetype fieldPosition);

@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace burrowlight {
@@ -188,23 +189,115 @@ class FieldAccessible : public QAccessibleWidget,
 
 QAccessibleInterface* fieldInterface(const QString& /*className*/, QObject* object) {
     auto* field = qobject_cast<QWidget*>(object);
-    if (!field || !(qobject_cast<QLineEdit*>(field) || qobject_cast<QPlainTextEdit*>(field)) ||
-        !fieldText::hidesMarks(*field)) {
+    auto* line = qobject_cast<QLineEdit*>(object);
+    const bool editsText =
+        (line && line->echoMode() == QLineEdit::Normal) || qobject_cast<QPlainTextEdit*>(object);
+    if (!field || !editsText || !fieldText::isBound(*field)) {
         return nullptr;
     }
     return new FieldAccessible(*field); // the accessibility cache owns it
 }
 
+QAccessible::UpdateHandler qtUpdates = nullptr;
+// The binding's own events pass as they are.
+bool announcing = false;
+
+void pass(QAccessibleEvent* event);
+
+void withoutFiltering(QAccessibleEvent* event) {
+    if (qtUpdates) {
+        qtUpdates(event);
+        return;
+    }
+    // Qt hands the event to the platform only while no handler is installed.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&pass);
+}
+
+// What Qt tells of a bound field's text is in the field's terms: its own edits, the caret and the
+// selection. The binding tells the edits in the whole text's terms itself; the caret and the
+// selection are told there once the field has settled.
+void pass(QAccessibleEvent* event) {
+    QObject* field = event->object();
+    if (announcing || !field || !fieldText::isBound(*field)) {
+        withoutFiltering(event);
+        return;
+    }
+    switch (event->type()) {
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+        return;
+    case QAccessible::TextCaretMoved: {
+        if (fieldText::settling(*field)) {
+            return;
+        }
+        const auto& moved = static_cast<const QAccessibleTextCursorEvent&>(*event);
+        QAccessibleTextCursorEvent inWhole(field,
+                                           int(fieldText::wholeTextPosition(*field, moved.cursorPosition())));
+        withoutFiltering(&inWhole);
+        return;
+    }
+    case QAccessible::TextSelectionChanged: {
+        if (fieldText::settling(*field)) {
+            return;
+        }
+        const auto& selected = static_cast<const QAccessibleTextSelectionEvent&>(*event);
+        QAccessibleTextSelectionEvent inWhole(
+            field, int(fieldText::wholeTextPosition(*field, selected.selectionStart())),
+            int(fieldText::wholeTextPosition(*field, selected.selectionEnd())));
+        inWhole.setCursorPosition(int(fieldText::wholeTextPosition(*field, selected.cursorPosition())));
+        withoutFiltering(&inWhole);
+        return;
+    }
+    default:
+        withoutFiltering(event);
+    }
+}
+
+void announce(QAccessibleEvent& event) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    const QScopedValueRollback own(announcing, true);
+    QAccessible::updateAccessibility(&event);
+}
+
 } // namespace
 
-void followHiddenMarks(QWidget& field) {
+namespace fieldAccessibility {
+
+void follow(QWidget& field) {
     [[maybe_unused]] static const bool installed = [] {
         QAccessible::installFactory(&fieldInterface);
+        qtUpdates = QAccessible::installUpdateHandler(&pass);
         return true;
     }();
     if (QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&field)) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(read));
     }
 }
+
+void textChanged(QWidget& field, const TextEdit& edit, const QString& removed, qsizetype caret) {
+    const int start = int(edit.start);
+    if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent inserted(&field, start, edit.text);
+        inserted.setCursorPosition(int(caret));
+        announce(inserted);
+    } else if (edit.text.isEmpty()) {
+        QAccessibleTextRemoveEvent gone(&field, start, removed);
+        gone.setCursorPosition(int(caret));
+        announce(gone);
+    } else {
+        QAccessibleTextUpdateEvent updated(&field, start, removed, edit.text);
+        updated.setCursorPosition(int(caret));
+        announce(updated);
+    }
+    QAccessibleTextCursorEvent moved(&field, int(caret));
+    announce(moved);
+}
+
+} // namespace fieldAccessibility
 
 } // namespace burrowlight

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "Burrowlight/Widgets/Editor/ShownInField.h"
+
 class QWidget;
 
-namespace burrowlight {
+// What assistive technology finds in a bound field: its whole text, offsets, caret and selection
+// the text's, however few of a character's marks the field shows and however it holds line breaks;
+// edits made there go into it as typing would, and what changes is told in the whole text's terms.
+namespace burrowlight::fieldAccessibility {
 
-// What assistive technology finds in a bound field while it hides marks of a character: the whole
-// text, its offsets, caret and selection the text's, and edits made there go into it as typing
-// would. Otherwise the field is read as Qt reads it. Called as the field starts or stops hiding
-// marks: the field is read anew.
-void followHiddenMarks(QWidget& field);
+// The field is read anew, as a bound field.
+void follow(QWidget& field);
+// What the whole text lost (`removed`) and gained (`edit.text`) at `edit.start`, the caret then.
+void textChanged(QWidget& field, const TextEdit& edit, const QString& removed, qsizetype caret);
 
-} // namespace burrowlight
+} // namespace burrowlight::fieldAccessibility

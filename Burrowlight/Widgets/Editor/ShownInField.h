@@ -1,71 +1,116 @@
 #pragma once
 
-#include "Burrowlight/Widgets/Shell/ShownCharacters.h"
-
 #include <QString>
-#include <optional>
 #include <vector>
 
 namespace burrowlight {
 
+// How a field holds line breaks: a line edit as they are stored; a document each break (CR LF, CR,
+// LF, the paragraph separator, and the two code points that mark a frame) as one paragraph
+// separator.
+enum class FieldBreaks { asStored, asParagraphs };
+
+// What stood from `start` to `end` is now `text`.
+struct TextEdit {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QString text;
+    bool operator==(const TextEdit&) const = default;
+};
+
+// What an edit did: to the stored text (`removed` gave way to `inserted` at `storedStart`), and to
+// what the field should hold: from `shownStart`, the `fieldLength` code units the field holds now
+// are to read `shown`. `caret` is the shown place where the edit ends.
+struct AppliedEdit {
+    qsizetype storedStart = 0;
+    QString removed;
+    QString inserted;
+    qsizetype shownStart = 0;
+    qsizetype fieldLength = 0;
+    QString shown;
+    qsizetype caret = 0;
+};
+
 // A stored text as an editable field shows it: each character with at most as many of its marks as
 // a read-only text shows, as Qt's text engine takes seconds to lay out and edit a letter carrying
-// tens of thousands. An edit of what shows goes into the stored text at the same place; the marks
-// not shown stay with their character until the character itself is deleted, so that a text nobody
-// changed is never cut.
+// tens of thousands, and in a document each line break as one separator. Only the places where the
+// two differ in length are kept (a character's hidden marks, a CR LF shown as one break), so that an
+// edit costs what it touches, not what the text holds: what it changes is found again around it.
 class ShownInField {
   public:
-    explicit ShownInField(QString stored = {});
+    explicit ShownInField(QString stored = {}, FieldBreaks breaks = FieldBreaks::asStored);
 
     const QString& stored() const { return stored_; }
-    const QString& shown() const { return shown_; }
-    bool hidesMarks() const { return !hidden_.empty(); }
+    qsizetype shownLength() const;
+    bool hidesMarks() const { return hiddenCount_ > 0; }
+    // All of what shows, as the field holds it.
+    QString shown() const;
 
     // A place between two shown code units, in the stored text: after the hidden marks of the
     // character before it.
     qsizetype storedPosition(qsizetype shownPosition) const;
-    // A place in the stored text, shown: a place among hidden marks shows where they are hidden.
+    // A place in the stored text, shown: a place among hidden marks, or inside a CR LF, shows where
+    // they start.
     qsizetype shownPosition(qsizetype storedPosition) const;
     QString storedBetween(qsizetype shownStart, qsizetype shownEnd) const;
 
-    // What showed from `start` to `end` is now `inserted`; where in the stored text it ends.
-    qsizetype replace(qsizetype start, qsizetype end, const QString& inserted);
+    // The field replaced what showed from `start` to `end` by `text`, as it holds it: the stored
+    // text changes alike. The hidden marks of a character keep with it while its start stays, and
+    // go with it when it is replaced whole.
+    AppliedEdit fieldChanged(qsizetype start, qsizetype end, const QString& text);
+    // The stored text changes (undoing, assistive technology); the field is to follow.
+    AppliedEdit storedChanged(const TextEdit& edit);
 
   private:
-    // A character's hidden marks, and where they stand among the shown code units: after `at`, in
-    // the character that shows from `character`.
-    struct Hidden {
+    // Where stored and shown differ in length: `storedLength` stored code units from `stored` show
+    // as `shownLength` from `shown` (hidden marks: none; a CR LF: one). Hidden marks belong to the
+    // character that starts at `character`; they are `cuttable` when whether they join one another
+    // depends on nothing around them (no joiner, no regional indicator among them).
+    struct Spot {
+        qsizetype stored;
+        qsizetype shown;
+        qsizetype storedLength;
+        qsizetype shownLength;
         qsizetype character;
-        qsizetype at;
-        qsizetype storedStart;
-        qsizetype storedEnd;
-        // Hidden code units before these, and with them.
-        qsizetype hiddenBefore;
+        bool cuttable;
+        qsizetype storedEnd() const { return stored + storedLength; }
+        qsizetype shownEnd() const { return shown + shownLength; }
+        bool hides() const { return shownLength == 0; }
     };
-    void follow();
-    // The first hidden marks that stand after `shownPosition`.
-    std::vector<Hidden>::const_iterator firstAfter(qsizetype shownPosition) const;
+    // Stored code units that are read as they were, never again: the hidden marks of a character
+    // that an edit kept, or that stand beside it unchanged.
+    struct Kept {
+        qsizetype start;
+        qsizetype end;
+    };
 
-    // Characters that were deleted with their hidden marks: what showed of them, at `at`.
-    struct Deleted {
-        qsizetype at;
-        QString shown;
-        QString stored;
-    };
+    qsizetype shownAt(qsizetype storedPosition) const;
+    // The first spot that starts at `stored` or after.
+    size_t firstSpotFrom(qsizetype stored) const;
+    // The spot of hidden marks whose character holds the stored code unit at `stored`.
+    const Spot* hiddenAround(qsizetype stored) const;
+    // Where the character that holds the stored code unit before `stored` starts.
+    qsizetype characterStartBefore(qsizetype stored) const;
+    // Where the character that holds the stored code unit at `stored` ends, reading on from the
+    // character start `start`.
+    qsizetype characterEndAt(qsizetype start, qsizetype stored, const std::vector<Kept>& kept) const;
+    std::vector<qsizetype> characterEnds(qsizetype start, qsizetype end, const std::vector<Kept>& kept) const;
+
+    AppliedEdit apply(qsizetype start, qsizetype end, const QString& text, qsizetype keptLength,
+                      qsizetype fieldDelta);
+    // What the characters from `start` to `end` show, and their spots, shown from `shownStart`.
+    QString show(qsizetype start, qsizetype end, qsizetype shownStart, const std::vector<Kept>& kept,
+                 std::vector<Spot>& spots) const;
+    void showCharacter(qsizetype start, qsizetype end, qsizetype shownStart, const std::vector<Kept>& kept,
+                       QString& shown, std::vector<Spot>& spots) const;
+    bool cuttable(qsizetype start, qsizetype end, const std::vector<Kept>& kept) const;
+    QString asShown(QStringView stored) const;
+    QString asStored(const QString& inField) const;
 
     QString stored_;
-    QString shown_;
-    std::vector<Hidden> hidden_;
-    std::optional<Deleted> deleted_;
+    FieldBreaks breaks_;
+    std::vector<Spot> spots_;
+    qsizetype hiddenCount_ = 0;
 };
-
-// How a field's text changed, as one replacement: where the user was (`cursor`, in `after`, or -1)
-// settles where among equal characters it was made.
-struct TextChange {
-    qsizetype start;
-    qsizetype end;
-    QString inserted;
-};
-TextChange changeBetween(const QString& before, const QString& after, qsizetype cursor);
 
 } // namespace burrowlight

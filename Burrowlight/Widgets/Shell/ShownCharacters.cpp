@@ -11,49 +11,126 @@ namespace {
 // as it is made, and only the start of a long text may show.
 constexpr qsizetype firstReading = 8192;
 
+// Below U+0300 no code unit joins the one before it but LF after CR: each is a character of its own,
+// and finding characters there needs no finder.
+constexpr char16_t firstJoining = 0x300;
+
+bool joinsNone(QStringView stretch) {
+    return std::ranges::all_of(stretch, [](QChar unit) { return unit.unicode() < firstJoining; });
+}
+
+bool isLineBreakPair(const QString& text, qsizetype at) {
+    return at > 0 && at < text.size() && text.at(at - 1) == QLatin1Char('\r') &&
+           text.at(at) == QLatin1Char('\n');
+}
+
+// A stretch never ends between the halves of a surrogate pair: the finder would take the first half
+// for a character of its own, and end the one before it there.
+qsizetype stretchEndFrom(const QString& text, qsizetype start, qsizetype length) {
+    qsizetype end = std::min(text.size(), start + length);
+    if (end < text.size() && end > start + 1 && text.at(end - 1).isHighSurrogate() &&
+        text.at(end).isLowSurrogate()) {
+        --end;
+    }
+    return end;
+}
+
+class Reading {
+  public:
+    Reading(const QString& text, qsizetype mostShown) : text_(text), mostShown_(mostShown) {
+        shown_.end = text.size();
+    }
+
+    qsizetype start() const { return start_; }
+    ShownCharacters&& shown() { return std::move(shown_); }
+
+    // The characters of a stretch, but for one that may go on after it; false where what shows ends.
+    bool takeStretch(qsizetype stretchEnd) {
+        return joinsNone(QStringView(text_).sliced(start_, stretchEnd - start_)) ? takePlain(stretchEnd)
+                                                                                 : takeFound(stretchEnd);
+    }
+
+  private:
+    bool take(qsizetype end) {
+        qsizetype kept = end - start_;
+        if (kept > mostShownOfACharacter) {
+            kept = mostShownOfACharacter;
+            if (text_.at(start_ + kept - 1).isHighSurrogate()) {
+                --kept;
+            }
+        }
+        if (count_ + kept > mostShown_) {
+            shown_.end = start_;
+            return false;
+        }
+        count_ += kept;
+        if (start_ + kept < end) {
+            shown_.hidden.push_back({start_, start_ + kept, end});
+        }
+        start_ = end;
+        return true;
+    }
+
+    bool takePlain(qsizetype stretchEnd) {
+        qsizetype end = stretchEnd < text_.size() ? stretchEnd - 1 : stretchEnd;
+        if (isLineBreakPair(text_, end)) {
+            --end;
+        }
+        if (count_ + (end - start_) <= mostShown_) {
+            count_ += end - start_;
+            start_ = end;
+            return true;
+        }
+        qsizetype cut = start_ + (mostShown_ - count_);
+        if (isLineBreakPair(text_, cut)) {
+            --cut;
+        }
+        shown_.end = cut;
+        return false;
+    }
+
+    bool takeFound(qsizetype stretchEnd) {
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme,
+                                       QStringView(text_).sliced(start_, stretchEnd - start_));
+        const qsizetype stretchStart = start_;
+        for (qsizetype end = characters.toNextBoundary(); end != -1; end = characters.toNextBoundary()) {
+            end += stretchStart;
+            if (end == stretchEnd && end < text_.size()) {
+                break;
+            }
+            if (!take(end)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const QString& text_;
+    qsizetype mostShown_;
+    ShownCharacters shown_;
+    qsizetype count_ = 0;
+    qsizetype start_ = 0;
+};
+
 } // namespace
 
 // The text is read a stretch at a time, each from the start of a character: a character's end is
 // known only before the stretch ends, and a character longer than a stretch is read again in one
 // twice as long.
 ShownCharacters findShownCharacters(const QString& text, qsizetype mostShown) {
-    ShownCharacters shown{text.size(), {}};
+    Reading reading(text, mostShown);
     if (text.size() <= mostShownOfACharacter) {
-        return shown;
+        return reading.shown();
     }
-    qsizetype count = 0;
-    qsizetype start = 0;
-    qsizetype reading = firstReading;
-    while (start < text.size()) {
-        const qsizetype stretchEnd = std::min(text.size(), start + reading);
-        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme,
-                                       QStringView(text).sliced(start, stretchEnd - start));
-        const qsizetype stretchStart = start;
-        for (qsizetype end = characters.toNextBoundary(); end != -1; end = characters.toNextBoundary()) {
-            end += stretchStart;
-            if (end == stretchEnd && end < text.size()) {
-                break;
-            }
-            qsizetype kept = end - start;
-            if (kept > mostShownOfACharacter) {
-                kept = mostShownOfACharacter;
-                if (text.at(start + kept - 1).isHighSurrogate()) {
-                    --kept;
-                }
-            }
-            if (count + kept > mostShown) {
-                shown.end = start;
-                return shown;
-            }
-            count += kept;
-            if (start + kept < end) {
-                shown.hidden.push_back({start, start + kept, end});
-            }
-            start = end;
+    qsizetype length = firstReading;
+    while (reading.start() < text.size()) {
+        const qsizetype stretchStart = reading.start();
+        if (!reading.takeStretch(stretchEndFrom(text, stretchStart, length))) {
+            break;
         }
-        reading = start == stretchStart ? reading * 2 : firstReading;
+        length = reading.start() == stretchStart ? length * 2 : firstReading;
     }
-    return shown;
+    return reading.shown();
 }
 
 QString withoutHidden(QStringView text, const std::vector<HiddenMarks>& hidden, qsizetype start,

@@ -235,7 +235,7 @@ class EditorWidgetsTests : public QObject {
         QTest::keyClick(&jumpHostsField, Qt::Key_Delete);
         QCOMPARE(jumpHosts(), QStringLiteral("ab"));
         QCOMPARE(read(jumpHostsField), jumpHosts());
-        jumpHostsField.undo();
+        QTest::keyClick(&jumpHostsField, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(jumpHosts(), QStringLiteral("ax") + marks + QStringLiteral("b"));
     }
 

@@ -1,0 +1,660 @@
+#include "Burrowlight/Widgets/Editor/FieldBinding.h"
+
+#include "Burrowlight/Widgets/Editor/FieldHistory.h"
+#include "Burrowlight/Widgets/Editor/FieldText.h"
+#include "Burrowlight/Widgets/Editor/FieldTextAccessible.h"
+#include "Burrowlight/Widgets/Editor/ShownInField.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QTextBlock>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace burrowlight::fieldText {
+
+namespace {
+
+// A change the field made to itself: what showed from `start` to `end` gave way to `length` code
+// units, now from `start` in the field.
+struct FieldChange {
+    qsizetype start;
+    qsizetype end;
+    qsizetype length;
+};
+
+// Where a change stands when nothing but the texts before and after tell: the place of the caret
+// (in `after`, or -1) settles where among equal characters it was made.
+FieldChange changeBetween(const QString& before, const QString& after, qsizetype caret) {
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype prefix = std::ranges::mismatch(before, after).in1 - before.begin();
+    qsizetype suffix = 0;
+    while (suffix < shorter && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix)) {
+        ++suffix;
+    }
+    if (caret >= 0 && caret <= after.size()) {
+        suffix = std::min(suffix, after.size() - caret);
+        prefix = std::min(prefix, shorter - suffix);
+    } else {
+        suffix = std::min(suffix, shorter - prefix);
+    }
+    return {prefix, before.size() - suffix, after.size() - suffix - prefix};
+}
+
+qsizetype commonPrefix(QStringView one, QStringView other) {
+    return std::ranges::mismatch(one, other).in1 - one.begin();
+}
+
+qsizetype commonSuffix(QStringView one, QStringView other, qsizetype beyond) {
+    const qsizetype most = std::min(one.size(), other.size()) - beyond;
+    qsizetype length = 0;
+    while (length < most && one.at(one.size() - 1 - length) == other.at(other.size() - 1 - length)) {
+        ++length;
+    }
+    return length;
+}
+
+// The field's child: where its text goes, the whole text the field shows a bounded part of, its
+// undo history, and the model's value the field last heard of. Every change goes into the whole
+// text as it is made (by the user in the field, by undoing, by assistive technology); the field then
+// shows what it holds around the change, edited in place, so that its caret, selection and scroll
+// stay where they are.
+class Binding : public QObject {
+    Q_OBJECT
+
+  public:
+    Binding(QWidget& field, Write write, FieldBreaks breaks)
+        : QObject(&field), field_(field), write_(std::move(write)), breaks_(breaks) {}
+
+    const QString& stored() const { return contents_.stored(); }
+    bool hidesMarks() const { return contents_.hidesMarks(); }
+    qsizetype storedPosition(qsizetype fieldPosition) const {
+        return contents_.storedPosition(fieldPosition);
+    }
+    qsizetype fieldPosition(qsizetype storedPosition) const {
+        return contents_.shownPosition(storedPosition);
+    }
+    QString storedBetween(qsizetype fieldStart, qsizetype fieldEnd) const {
+        return contents_.storedBetween(fieldStart, fieldEnd);
+    }
+    // Whether the field is changing at the binding's hand, or has a change the binding has not
+    // taken in yet: assistive technology hears of it from the binding.
+    bool settling() const { return quiet_ || unsettled(); }
+
+    // As the user would type it: the model hears of it, and it can be undone.
+    void edit(qsizetype storedStart, qsizetype storedEnd, const QString& text) {
+        const AppliedEdit applied = contents_.storedChanged({storedStart, storedEnd, text});
+        history_.record(applied.storedStart, applied.removed, applied.inserted);
+        history_.separate();
+        follow(applied, contents_.shownPosition(applied.storedStart + applied.inserted.size()));
+    }
+    void undo() { move(history_.undo()); }
+    void redo() { move(history_.redo()); }
+    bool canUndo() const { return history_.canUndo(); }
+    bool canRedo() const { return history_.canRedo(); }
+
+    // Whether the field shows another text now.
+    bool showStored(const QString& stored) {
+        if (stored == contents_.stored()) {
+            return false;
+        }
+        const QString before = contents_.stored();
+        contents_ = ShownInField(stored, breaks_);
+        history_.clear();
+        {
+            const QScopedValueRollback quiet(quiet_, true);
+            setWholeText(contents_.shown());
+        }
+        fieldAccessibility::textChanged(field_, {0, before.size(), stored}, before, caretInStored());
+        return true;
+    }
+    // Whether the model's value came from elsewhere: it changed, and not by what the user typed
+    // here (which the model may have stored in its own form, as 7 for "007").
+    bool isNews(const QString& value) {
+        const bool news = !writing_ && value != heard_;
+        heard_ = value;
+        return news;
+    }
+
+  protected:
+    void start(const QString& inField) { contents_ = ShownInField(inField, breaks_); }
+    const ShownInField& contents() const { return contents_; }
+    bool quiet() const { return quiet_; }
+
+    // The field changed by itself: what the field now holds there goes into the stored text.
+    void fieldChanged(const FieldChange& change) {
+        const QString inserted = fieldText(change.start, change.start + change.length);
+        const AppliedEdit applied = contents_.fieldChanged(change.start, change.end, inserted);
+        history_.record(applied.storedStart, applied.removed, applied.inserted);
+        follow(applied, std::nullopt);
+    }
+    // The field changed in a way that nothing but its text tells.
+    void fieldChangedSomehow() {
+        fieldChanged(changeBetween(contents_.shown(), fieldText(0, fieldLength()), caret()));
+    }
+
+    // Keys and menus of undoing and redoing act on the binding's history.
+    // Asked only of key events: a field also hears of events as it is destroyed.
+    bool undoKeys(QEvent& event, const std::function<bool()>& readOnly) {
+        if (event.type() != QEvent::ShortcutOverride && event.type() != QEvent::KeyPress) {
+            return false;
+        }
+        auto& key = static_cast<QKeyEvent&>(event);
+        const bool undoes = key.matches(QKeySequence::Undo);
+        if ((!undoes && !key.matches(QKeySequence::Redo)) || readOnly()) {
+            return false;
+        }
+        event.accept();
+        if (event.type() == QEvent::KeyPress) {
+            undoes ? undo() : redo();
+        }
+        return true;
+    }
+    void takeOverUndo(QAction* undoAction, QAction* redoAction) {
+        for (auto [action, undoes] : {std::pair{undoAction, true}, std::pair{redoAction, false}}) {
+            if (!action) {
+                continue;
+            }
+            action->disconnect();
+            action->setEnabled(undoes ? canUndo() : canRedo());
+            connect(action, &QAction::triggered, this, [this, undoes] { undoes ? undo() : redo(); });
+        }
+    }
+
+    virtual QString fieldText(qsizetype start, qsizetype end) const = 0;
+    virtual qsizetype fieldLength() const = 0;
+    virtual void replaceInField(qsizetype start, qsizetype end, const QString& text) = 0;
+    virtual void setWholeText(const QString& text) = 0;
+    virtual qsizetype caret() const = 0;
+    virtual void setCaret(qsizetype position) = 0;
+    virtual bool unsettled() const { return false; }
+
+  private:
+    void move(const std::optional<FieldHistory::Move>& move) {
+        if (move) {
+            const AppliedEdit applied = contents_.storedChanged(move->edit);
+            follow(applied, contents_.shownPosition(move->caret));
+        }
+    }
+
+    // The field shows what the stored text holds around the change, the model hears of it, and so
+    // does assistive technology. A change the field made keeps the caret where the field put it,
+    // unless the field had to be mended; any other goes to `caret`.
+    void follow(const AppliedEdit& applied, std::optional<qsizetype> caret) {
+        const QString inField = fieldText(applied.shownStart, applied.shownStart + applied.fieldLength);
+        if (inField != applied.shown) {
+            const qsizetype same = commonPrefix(inField, applied.shown);
+            const qsizetype sameAtEnd = commonSuffix(inField, applied.shown, same);
+            const QScopedValueRollback quiet(quiet_, true);
+            replaceInField(applied.shownStart + same, applied.shownStart + inField.size() - sameAtEnd,
+                           applied.shown.mid(same, applied.shown.size() - same - sameAtEnd));
+            caret = caret.value_or(applied.caret);
+        }
+        if (caret) {
+            const QScopedValueRollback quiet(quiet_, true);
+            setCaret(*caret);
+        }
+        if (applied.removed.isEmpty() && applied.inserted.isEmpty()) {
+            return;
+        }
+        {
+            const QScopedValueRollback writing(writing_, true);
+            write_(contents_.stored());
+        }
+        fieldAccessibility::textChanged(
+            field_, {applied.storedStart, applied.storedStart + applied.removed.size(), applied.inserted},
+            applied.removed, caretInStored());
+    }
+    qsizetype caretInStored() const { return contents_.storedPosition(caret()); }
+
+    QWidget& field_;
+    Write write_;
+    FieldBreaks breaks_;
+    ShownInField contents_;
+    FieldHistory history_;
+    bool quiet_ = false;
+    bool writing_ = false;
+    std::optional<QString> heard_;
+};
+
+// A line edit tells only that its text changed: where, follows from its caret and selection just
+// before, as each of its edits replaces the selection or deletes beside the caret; an input
+// method says itself what it replaces.
+class LineBinding : public Binding {
+  public:
+    LineBinding(QLineEdit& field, Write write)
+        : Binding(field, std::move(write), FieldBreaks::asStored), field_(field) {
+        start(field.text());
+        remember();
+        connect(&field, &QLineEdit::cursorPositionChanged, this, &LineBinding::remember);
+        connect(&field, &QLineEdit::selectionChanged, this, &LineBinding::remember);
+        connect(&field, &QLineEdit::textChanged, this, &LineBinding::changed);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        connect(clipboard, &QClipboard::dataChanged, this, [this] { copyStored(QClipboard::Clipboard); });
+        connect(clipboard, &QClipboard::selectionChanged, this,
+                [this] { copyStored(QClipboard::Selection); });
+        field.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (undoKeys(*event, [this] { return field_.isReadOnly(); })) {
+            return true;
+        }
+        switch (event->type()) {
+        case QEvent::InputMethod:
+            return takeInputMethod(static_cast<QInputMethodEvent&>(*event));
+        case QEvent::ContextMenu:
+            showMenu(static_cast<QContextMenuEvent&>(*event));
+            return true;
+        case QEvent::ChildAdded:
+            dragStored(static_cast<QChildEvent&>(*event));
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    QString fieldText(qsizetype start, qsizetype end) const override {
+        return field_.text().mid(start, end - start);
+    }
+    qsizetype fieldLength() const override { return field_.text().size(); }
+    void replaceInField(qsizetype start, qsizetype end, const QString& text) override {
+        field_.setSelection(static_cast<int>(start), static_cast<int>(end - start));
+        field_.insert(text);
+        remember();
+    }
+    void setWholeText(const QString& text) override {
+        field_.setText(text);
+        remember();
+    }
+    qsizetype caret() const override { return field_.cursorPosition(); }
+    void setCaret(qsizetype position) override {
+        field_.setCursorPosition(static_cast<int>(position));
+        remember();
+    }
+
+  private:
+    struct Place {
+        qsizetype caret;
+        qsizetype selectionStart;
+        qsizetype selectionEnd;
+    };
+    struct InputMethodChange {
+        qsizetype replacementStart;
+        qsizetype replacementLength;
+        qsizetype commitLength;
+        bool takesInput;
+    };
+
+    void remember() {
+        const qsizetype caret = field_.cursorPosition();
+        place_ = field_.hasSelectedText() ? Place{caret, field_.selectionStart(), field_.selectionEnd()}
+                                          : Place{caret, caret, caret};
+    }
+
+    void changed() {
+        if (quiet()) {
+            return;
+        }
+        if (const auto change = deduced()) {
+            fieldChanged(*change);
+        } else {
+            fieldChangedSomehow();
+        }
+        remember();
+    }
+
+    std::optional<FieldChange> deduced() const {
+        const qsizetype before = contents().shownLength();
+        const qsizetype after = field_.text().size();
+        const qsizetype caret = field_.cursorPosition();
+        if (inputMethod_) {
+            return inputMethodChange(before, after);
+        }
+        const auto [_, start, end] = place_;
+        if (start != end) {
+            const qsizetype length = after - before + (end - start);
+            return length >= 0 && (caret == start + length || caret == start)
+                       ? std::optional(FieldChange{start, end, length})
+                       : std::nullopt;
+        }
+        if (after > before && caret == start + (after - before)) {
+            return FieldChange{start, start, after - before};
+        }
+        const qsizetype deleted = before - after;
+        if (deleted > 0 && caret == start - deleted) {
+            return FieldChange{caret, start, 0};
+        }
+        if (deleted > 0 && caret == start && start + deleted <= before) {
+            return FieldChange{start, start + deleted, 0};
+        }
+        return std::nullopt;
+    }
+
+    // An input method takes away the selection, then replaces what it names around the caret with
+    // what it commits: as one change from the first to the last code unit either touches.
+    std::optional<FieldChange> inputMethodChange(qsizetype before, qsizetype after) const {
+        const InputMethodChange& input = *inputMethod_;
+        auto [caret, start, end] = place_;
+        qsizetype removed = 0;
+        if (input.takesInput && start != end) {
+            removed = end - start;
+            caret = caret > start ? caret - (std::min(caret, end) - start) : caret;
+        }
+        const qsizetype replaced = std::max<qsizetype>(0, caret + input.replacementStart);
+        // Back in the places of the text before.
+        const auto beforeRemoval = [&](qsizetype at) {
+            return removed > 0 && at >= start ? at + removed : at;
+        };
+        qsizetype from = beforeRemoval(replaced);
+        qsizetype to = beforeRemoval(replaced + input.replacementLength);
+        if (removed > 0) {
+            from = std::min(from, start);
+            to = std::max(to, end);
+        }
+        to = std::min(to, before);
+        const qsizetype length = after - (before - to) - from;
+        return from <= to && length >= 0 ? std::optional(FieldChange{from, to, length}) : std::nullopt;
+    }
+
+    bool takeInputMethod(QInputMethodEvent& event) {
+        if (inputMethod_) {
+            return false;
+        }
+        inputMethod_ = InputMethodChange{event.replacementStart(), event.replacementLength(),
+                                         event.commitString().size(),
+                                         !event.commitString().isEmpty() || event.replacementLength() > 0 ||
+                                             event.preeditString() != preedit_};
+        preedit_ = event.preeditString();
+        QCoreApplication::sendEvent(&field_, &event);
+        inputMethod_.reset();
+        remember();
+        return true;
+    }
+
+    void showMenu(const QContextMenuEvent& event) {
+        QMenu* menu = field_.createStandardContextMenu();
+        const auto actions = menu->actions();
+        // A line edit's menu starts with Undo and Redo where it can be edited.
+        if (!field_.isReadOnly() && actions.size() >= 2) {
+            takeOverUndo(actions.at(0), actions.at(1));
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event.globalPos());
+    }
+
+    // A line edit drags what it shows: what it dragged of a character with hidden marks becomes the
+    // whole character, before the drag can drop.
+    void dragStored(const QChildEvent& event) {
+        auto* drag = qobject_cast<QDrag*>(event.child());
+        if (!drag || !hidesMarks() || !field_.hasSelectedText()) {
+            return;
+        }
+        const QString whole = storedBetween(place_.selectionStart, place_.selectionEnd);
+        QTimer::singleShot(0, drag, [drag, whole] {
+            if (QMimeData* data = drag->mimeData()) {
+                data->setText(whole);
+            }
+        });
+    }
+
+    // A line edit copies what it shows: what it copied of a character with hidden marks becomes
+    // the whole character.
+    void copyStored(QClipboard::Mode mode) {
+        if (!hidesMarks() || !field_.hasSelectedText()) {
+            return;
+        }
+        QClipboard& clipboard = *QGuiApplication::clipboard();
+        const QString selected = field_.selectedText();
+        if (clipboard.text(mode) != selected) {
+            return;
+        }
+        const QString whole = storedBetween(field_.selectionStart(), field_.selectionEnd());
+        if (whole != selected) {
+            clipboard.setText(whole, mode);
+        }
+    }
+
+    QLineEdit& field_;
+    Place place_{};
+    std::optional<InputMethodChange> inputMethod_;
+    // What the input method composes, not in the text yet.
+    QString preedit_;
+};
+
+// A document says what each edit changed, where, and how much; it holds each line break as one
+// paragraph separator, and Shift+Enter makes a line break as Enter does.
+class DocumentBinding : public Binding {
+  public:
+    DocumentBinding(QPlainTextEdit& field, Write write)
+        : Binding(field, std::move(write), FieldBreaks::asParagraphs), field_(field) {
+        // The binding keeps the history: the document's own could not bring back marks it never held.
+        field.document()->setUndoRedoEnabled(false);
+        start(field.document()->toRawText());
+        connect(field.document(), &QTextDocument::contentsChange, this, &DocumentBinding::changing);
+        connect(field.document(), &QTextDocument::contentsChanged, this, &DocumentBinding::changed);
+        field.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (undoKeys(*event, [this] { return field_.isReadOnly(); })) {
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            return breakLine(static_cast<QKeyEvent&>(*event));
+        }
+        if (event->type() == QEvent::ContextMenu) {
+            showMenu(static_cast<QContextMenuEvent&>(*event));
+            return true;
+        }
+        return false;
+    }
+
+    QString fieldText(qsizetype start, qsizetype end) const override {
+        if (start >= end) {
+            return {};
+        }
+        QTextCursor cursor(field_.document());
+        cursor.setPosition(static_cast<int>(start));
+        cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+        return cursor.selectedText();
+    }
+    qsizetype fieldLength() const override { return field_.document()->characterCount() - 1; }
+    void replaceInField(qsizetype start, qsizetype end, const QString& text) override {
+        QTextCursor cursor(field_.document());
+        cursor.setPosition(static_cast<int>(start));
+        cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+        cursor.insertText(text);
+    }
+    void setWholeText(const QString& text) override { field_.setPlainText(text); }
+    qsizetype caret() const override { return field_.textCursor().position(); }
+    void setCaret(qsizetype position) override {
+        QTextCursor cursor = field_.textCursor();
+        cursor.setPosition(static_cast<int>(position));
+        field_.setTextCursor(cursor);
+    }
+    bool unsettled() const override { return change_.has_value() || confused_; }
+
+  private:
+    // A document counts the end it always holds into a change that reaches its end.
+    void changing(int at, int removed, int added) {
+        if (quiet()) {
+            return;
+        }
+        if (change_) {
+            confused_ = true;
+            return;
+        }
+        const qsizetype beyond = at + removed - contents().shownLength();
+        if (beyond > 0) {
+            removed -= static_cast<int>(beyond);
+            added -= static_cast<int>(beyond);
+        }
+        change_ = FieldChange{at, at + removed, added};
+    }
+
+    void changed() {
+        if (quiet()) {
+            return;
+        }
+        const auto change = std::exchange(change_, std::nullopt);
+        const bool confused = std::exchange(confused_, false);
+        if (!change && !confused) {
+            return;
+        }
+        const bool fits =
+            change && change->length >= 0 && change->start <= change->end &&
+            fieldLength() == contents().shownLength() - (change->end - change->start) + change->length;
+        if (confused || !fits) {
+            fieldChangedSomehow();
+        } else {
+            fieldChanged(*change);
+        }
+    }
+
+    bool breakLine(const QKeyEvent& event) {
+        const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+        if (!enter || !(event.modifiers() & Qt::ShiftModifier)) {
+            return false;
+        }
+        QKeyEvent plain(event.type(), event.key(), event.modifiers() & ~Qt::ShiftModifier, event.text(),
+                        event.isAutoRepeat(), static_cast<ushort>(event.count()));
+        QCoreApplication::sendEvent(&field_, &plain);
+        return true;
+    }
+
+    void showMenu(const QContextMenuEvent& event) {
+        QMenu* menu = field_.createStandardContextMenu(event.pos());
+        takeOverUndo(menu->findChild<QAction*>(QStringLiteral("edit-undo")),
+                     menu->findChild<QAction*>(QStringLiteral("edit-redo")));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event.globalPos());
+    }
+
+    QPlainTextEdit& field_;
+    std::optional<FieldChange> change_;
+    bool confused_ = false;
+};
+
+Binding* bindingOf(const QObject& field) {
+    return field.findChild<Binding*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+void bindLine(QLineEdit& field, Write write) {
+    new LineBinding(field, std::move(write)); // owned by the field
+    fieldAccessibility::follow(field);
+}
+
+void bindDocument(QPlainTextEdit& field, Write write) {
+    new DocumentBinding(field, std::move(write)); // owned by the field
+    fieldAccessibility::follow(field);
+}
+
+QMimeData* PlainTextField::createMimeDataFromSelection() const {
+    const Binding* binding = bindingOf(*this);
+    if (!binding) {
+        return QPlainTextEdit::createMimeDataFromSelection();
+    }
+    const QTextCursor cursor = textCursor();
+    auto data = std::make_unique<QMimeData>();
+    data->setText(binding->storedBetween(cursor.selectionStart(), cursor.selectionEnd()));
+    return data.release(); // the caller owns it
+}
+
+bool isBound(const QObject& field) {
+    return bindingOf(field) != nullptr;
+}
+
+bool settling(const QObject& field) {
+    const Binding* binding = bindingOf(field);
+    return binding && binding->settling();
+}
+
+bool hidesMarks(const QObject& field) {
+    const Binding* binding = bindingOf(field);
+    return binding && binding->hidesMarks();
+}
+
+const QString& wholeText(const QObject& field) {
+    static const QString none;
+    const Binding* binding = bindingOf(field);
+    return binding ? binding->stored() : none;
+}
+
+qsizetype wholeTextPosition(const QObject& field, qsizetype fieldPosition) {
+    const Binding* binding = bindingOf(field);
+    return binding ? binding->storedPosition(fieldPosition) : fieldPosition;
+}
+
+qsizetype fieldPosition(const QObject& field, qsizetype wholeTextPosition) {
+    const Binding* binding = bindingOf(field);
+    return binding ? binding->fieldPosition(wholeTextPosition) : wholeTextPosition;
+}
+
+void edit(QObject& field, qsizetype start, qsizetype end, const QString& text) {
+    if (Binding* binding = bindingOf(field)) {
+        binding->edit(start, end, text);
+    }
+}
+
+void show(QLineEdit& field, const QString& text) {
+    Binding* binding = bindingOf(field);
+    const bool changes = binding ? binding->showStored(text) : field.text() != text;
+    if (!binding && changes) {
+        field.setText(text);
+    }
+    // A field the user is not in shows the start of a text too long for it.
+    if (changes && !field.hasFocus()) {
+        field.setCursorPosition(0);
+    }
+}
+
+void show(QPlainTextEdit& field, const QString& text) {
+    if (Binding* binding = bindingOf(field)) {
+        binding->showStored(text);
+    } else if (field.toPlainText() != text) {
+        field.setPlainText(text);
+    }
+}
+
+namespace {
+
+template <class Field> void showNews(Field& field, const QString& text) {
+    Binding* binding = bindingOf(field);
+    const bool news = !binding || binding->isNews(text);
+    if (news || !field.hasFocus()) {
+        show(field, text);
+    }
+}
+
+} // namespace
+
+void showUnlessTyping(QLineEdit& field, const QString& text) {
+    showNews(field, text);
+}
+
+void showUnlessTyping(QPlainTextEdit& field, const QString& text) {
+    showNews(field, text);
+}
+
+} // namespace burrowlight::fieldText
+
+#include "FieldBinding.moc"
