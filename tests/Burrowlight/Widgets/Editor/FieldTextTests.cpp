@@ -1,0 +1,168 @@
+#include "Burrowlight/Widgets/Editor/FieldText.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace burrowlight;
+
+namespace {
+
+QString carrying(const QString& letter, int marks) {
+    return letter + QString(marks, QChar(0x0301));
+}
+
+// A bound field on its own, and the text its model holds; keys go to it as a user types them.
+template <class Field> struct Bound {
+    Field field;
+    QString stored;
+
+    explicit Bound(const QString& text) {
+        fieldText::bind(field, [this](const QString& written) { stored = written; });
+        fieldText::show(field, text);
+        stored = text;
+        field.show();
+        field.setFocus();
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&field, key, modifiers);
+    }
+    void type(const QString& text) { QTest::keyClicks(&field, text); }
+    void undo() { key(Qt::Key_Z, Qt::ControlModifier); }
+    void redo() { key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
+};
+
+struct Note : Bound<fieldText::PlainTextField> {
+    using Bound::Bound;
+    void caretAt(int position) {
+        QTextCursor cursor = field.textCursor();
+        cursor.setPosition(position);
+        field.setTextCursor(cursor);
+    }
+    void caretAtEnd() { field.moveCursor(QTextCursor::End); }
+    int caret() const { return field.textCursor().position(); }
+    qsizetype shownLength() const { return field.document()->characterCount() - 1; }
+};
+
+struct Line : Bound<QLineEdit> {
+    using Bound::Bound;
+};
+
+QString readAloud(QWidget& field) {
+    QAccessibleTextInterface& text = *QAccessible::queryAccessibleInterface(&field)->textInterface();
+    return text.text(0, text.characterCount());
+}
+
+} // namespace
+
+class FieldTextTests : public QObject {
+    Q_OBJECT
+
+  private slots:
+    // Each break the user sees in the note is one in what is stored, typed or kept.
+    void theNoteStoresTheLineBreaksTheUserSees() {
+        Note typed(QString{});
+        typed.key(Qt::Key_Return, Qt::ShiftModifier);
+        typed.type(QStringLiteral("x"));
+        QCOMPARE(typed.stored, QStringLiteral("\nx"));
+
+        Note loneCR(QStringLiteral("one\rtwo"));
+        loneCR.caretAt(4);
+        loneCR.key(Qt::Key_Return);
+        QCOMPARE(loneCR.stored, QStringLiteral("one\r\n\ntwo"));
+        QCOMPARE(loneCR.field.document()->blockCount(), 3);
+
+        Note pairs(QStringLiteral("a\r\nb\r\nc"));
+        QCOMPARE(pairs.field.document()->toRawText(), QStringLiteral("a\u2029b\u2029c"));
+        pairs.caretAt(1);
+        pairs.key(Qt::Key_Delete);
+        QCOMPARE(pairs.stored, QStringLiteral("ab\r\nc"));
+        pairs.undo();
+        pairs.caretAtEnd();
+        pairs.type(QStringLiteral("x"));
+        QCOMPARE(pairs.stored, QStringLiteral("a\r\nb\r\ncx"));
+
+        // What a document would read otherwise stays as it was stored.
+        Note marked(QStringLiteral("\uFDD0a\u00a0b"));
+        marked.caretAt(3);
+        marked.type(QStringLiteral("\u00a0a"));
+        QCOMPARE(marked.stored, QStringLiteral("\uFDD0a\u00a0\u00a0ab"));
+        marked.undo();
+        marked.type(QStringLiteral("k"));
+        QCOMPARE(marked.stored, QStringLiteral("\uFDD0a\u00a0kb"));
+    }
+
+    // What undoing brings back is what was stored, marks the field never showed included; the caret
+    // stands where the edit ended.
+    void undoAndRedoBringBackWhatWasStored() {
+        const QString note = carrying(QStringLiteral("a"), 50'000);
+        Note crafted(note);
+        crafted.caretAtEnd();
+        crafted.key(Qt::Key_Backspace);
+        QCOMPARE(crafted.stored, carrying(QStringLiteral("a"), 49'999));
+        QCOMPARE(crafted.shownLength(), 32);
+        QCOMPARE(crafted.caret(), 32);
+        crafted.undo();
+        QCOMPARE(crafted.stored, note);
+        crafted.type(QStringLiteral("k"));
+        QCOMPARE(crafted.stored, note + QStringLiteral("k"));
+        crafted.undo();
+        crafted.redo();
+        QCOMPARE(crafted.stored, note + QStringLiteral("k"));
+
+        Line name(QStringLiteral("name"));
+        const QString word = carrying(QStringLiteral("x"), 40) + carrying(QStringLiteral("y"), 40);
+        QGuiApplication::clipboard()->setText(word);
+        name.field.end(false);
+        name.key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(name.stored, QStringLiteral("name") + word);
+        QCOMPARE(name.field.text().size(), 4 + 2 * 32);
+        QCOMPARE(name.field.cursorPosition(), name.field.text().size());
+        name.undo();
+        QCOMPARE(name.stored, QStringLiteral("name"));
+        name.type(QStringLiteral("k"));
+        QCOMPARE(name.stored, QStringLiteral("namek"));
+    }
+
+    // What the user selected is what the edit replaces, however alike the texts around it.
+    void anEditReplacesWhatWasSelected() {
+        const QString name = carrying(QStringLiteral("Z"), 40) + QStringLiteral("same");
+        Line pasted(name);
+        pasted.field.selectAll();
+        pasted.key(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), name);
+        pasted.field.selectAll();
+        pasted.key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(pasted.stored, name);
+
+        Line retyped(name);
+        retyped.field.home(false);
+        retyped.key(Qt::Key_Right, Qt::ShiftModifier);
+        retyped.type(QStringLiteral("Z"));
+        QCOMPARE(retyped.stored, QStringLiteral("Zsame"));
+    }
+
+    // A screen reader reads and edits the whole text, as copying gives it.
+    void assistiveTechnologyReadsAndEditsTheWholeText() {
+        Note pairs(QStringLiteral("a\r\nb"));
+        QCOMPARE(readAloud(pairs.field), pairs.stored);
+        pairs.field.selectAll();
+        pairs.key(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), pairs.stored);
+
+        const QString name = carrying(QStringLiteral("a"), 50) + QStringLiteral("b");
+        Line crafted(name);
+        QAccessibleEditableTextInterface& edit =
+            *QAccessible::queryAccessibleInterface(&crafted.field)->editableTextInterface();
+        edit.replaceText(1, 51, QStringLiteral("-"));
+        QCOMPARE(crafted.stored, QStringLiteral("a-b"));
+        QCOMPARE(crafted.field.text(), QStringLiteral("a-b"));
+        crafted.undo();
+        QCOMPARE(crafted.stored, name);
+    }
+};
+
+QTEST_MAIN(FieldTextTests)
+#include "FieldTextTests.moc"
