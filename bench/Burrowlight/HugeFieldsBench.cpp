@@ -9,6 +9,12 @@
 // - open_advanced, close_advanced: the Advanced card opened and closed again;
 // - type_host, type_note, type_name: one letter typed at the end of the field, and taken back;
 // - resize: the window made a pixel wider, with Advanced open.
+// And the GUI thread's own processor time for one key (a letter typed at the end of the field, then
+// Backspace; the larger of the two), from the key to when the event loop has settled, in the name,
+// the server and the note of a tunnel whose server and note carry 200,000 marks (`keystroke/marks`),
+// of one with a 10 MB note of words (`keystroke/megabytes`), and of an ordinary one
+// (`keystroke/plain`), Advanced open: `name_cpu_ms`, `server_cpu_ms`, `note_cpu_ms`, each the median
+// of several rounds. Run them together: their ratio is what counts.
 // And what a crafted note costs the page of a trashed tunnel, shown in the main window: one letter and
 // 50,000 combining marks (`marks`), a word of 100,000 letters (`letters`), 10,000 words of ten
 // letters (`words`), 10 MB of those words (`megabytes`), 1,000 words of a letter with 900 marks
@@ -28,14 +34,19 @@
 #include "bench/Burrowlight/StallMeter.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
+#include <map>
+#include <optional>
 
 using namespace burrowlight;
 using tunnelkit::Endpoint;
@@ -158,37 +169,61 @@ double typedAtEnd(StallMeter& meter, QWidget& field, const std::function<void()>
     return std::max(typed, erased);
 }
 
-void selectHugeTunnel(benchmark::State& state, Text text) {
-    Setup setup(hugeTunnel(text));
-    auto view = makeMainWindowView(*setup.app);
+std::unique_ptr<MainWindowView> shownWindow(AppModel& app) {
+    auto view = makeMainWindowView(app);
     view->resize(1040, 640);
     view->show();
     // Active, as the window a user types in is: the focus, and what assistive technology hears of it,
     // follow.
     view->activateWindow();
+    return view;
+}
+
+// The parts of the selected tunnel's detail that the steps use; none when one is missing.
+struct ShownDetail {
+    TunnelDetail* detail = nullptr;
+    QToolButton* advanced = nullptr;
+    AdvancedFields* fields = nullptr;
+    HostField* host = nullptr;
+};
+
+std::optional<ShownDetail> detailParts(MainWindowView& view) {
+    ShownDetail parts;
+    parts.detail = dynamic_cast<TunnelDetail*>(view.detail().page());
+    if (!parts.detail) {
+        return std::nullopt;
+    }
+    for (auto* button : parts.detail->findChildren<QToolButton*>()) {
+        if (button->text() == QLatin1String("Advanced")) {
+            parts.advanced = button;
+        }
+    }
+    parts.fields = parts.detail->findChild<AdvancedFields*>();
+    parts.host = parts.detail->findChild<HostField*>();
+    if (!parts.advanced || !parts.fields || !parts.host) {
+        return std::nullopt;
+    }
+    return parts;
+}
+
+void selectHugeTunnel(benchmark::State& state, Text text) {
+    Setup setup(hugeTunnel(text));
+    auto view = shownWindow(*setup.app);
     StallMeter meter;
     measured(meter, [] {});
     for (auto _ : state) {
         longestBusy = 0;
         std::map<std::string, double> stalls;
         stalls["select"] = measured(meter, [&] { view->model().state().setSelection({setup.huge.id}); });
-        auto* detail = dynamic_cast<TunnelDetail*>(view->detail().page());
-        if (!detail) {
-            state.SkipWithError("the tunnel's detail did not show");
+        const auto parts = detailParts(*view);
+        if (!parts) {
+            state.SkipWithError("the tunnel's detail, its Advanced card or its host field did not show");
             return;
         }
-        QToolButton* advanced = nullptr;
-        for (auto* button : detail->findChildren<QToolButton*>()) {
-            if (button->text() == QLatin1String("Advanced")) {
-                advanced = button;
-            }
-        }
-        auto* fields = detail->findChild<AdvancedFields*>();
-        auto* host = detail->findChild<HostField*>();
-        if (!advanced || !fields || !host) {
-            state.SkipWithError("the detail has no Advanced card or host field");
-            return;
-        }
+        auto* detail = parts->detail;
+        auto* fields = parts->fields;
+        auto* host = parts->host;
+        auto* advanced = parts->advanced;
         stalls["open_advanced"] = measured(meter, [&] { advanced->click(); });
         stalls["type_note"] =
             typedAtEnd(meter, fields->note(), [&] { fields->note().moveCursor(QTextCursor::End); });
@@ -218,6 +253,89 @@ void selectHugeTunnel(benchmark::State& state, Text text) {
 BENCHMARK_CAPTURE(selectHugeTunnel, breaks, Text::breaks)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(selectHugeTunnel, no_breaks, Text::noBreaks)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(selectHugeTunnel, marks, Text::marks)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+enum class Keyed { marks, megabytes, plain };
+
+Tunnel keyedTunnel(Keyed kind) {
+    Tunnel tunnel = Tunnel::created();
+    tunnel.name = "Keyed";
+    tunnel.host = "db.example.com";
+    tunnel.user = "deploy";
+    tunnel.note = "Ask in the team channel before restarting anything behind this tunnel.";
+    tunnel.tags = {"prod"};
+    tunnel.forwards.push_back(Forward::make(tunnelkit::Uuid::random(), Forward::Kind::local, true,
+                                            Endpoint::tcp("", 5432), Endpoint::tcp("localhost", 5432), ""));
+    if (kind == Keyed::marks) {
+        tunnel.host = carryingMarks("h");
+        tunnel.note = carryingMarks("a");
+    } else if (kind == Keyed::megabytes) {
+        tunnel.note = repeatedTo("abcdefghij ", 10'000'000);
+    }
+    return tunnel;
+}
+
+double threadCpuMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The thread's processor time for `step` and for what the event loop does after it until it has
+// settled. The loop sleeps while it waits, so the waiting costs nothing; the settling time stays
+// under the cursor's blink.
+double cpuMsOf(const std::function<void()>& step) {
+    const double before = threadCpuMs();
+    step();
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(250), &loop, &QEventLoop::quit);
+    loop.exec();
+    return threadCpuMs() - before;
+}
+
+double keyCpuMs(QWidget& field, const std::function<void()>& toEnd) {
+    field.setFocus();
+    toEnd();
+    cpuMsOf([] {});
+    const double typed = cpuMsOf([&] { typeInto(field, Qt::Key_X, QStringLiteral("x")); });
+    const double erased = cpuMsOf([&] { typeInto(field, Qt::Key_Backspace); });
+    return std::max(typed, erased);
+}
+
+double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
+void keystroke(benchmark::State& state, Keyed kind) {
+    Setup setup(keyedTunnel(kind));
+    auto view = shownWindow(*setup.app);
+    view->model().state().setSelection({setup.huge.id});
+    cpuMsOf([] {});
+    const auto parts = detailParts(*view);
+    if (!parts) {
+        state.SkipWithError("the tunnel's detail, its Advanced card or its host field did not show");
+        return;
+    }
+    parts->advanced->click();
+    cpuMsOf([] {});
+    QLineEdit& name = parts->detail->header().nameField();
+    QLineEdit& server = parts->host->edit();
+    QPlainTextEdit& note = parts->fields->note();
+    std::map<std::string, std::vector<double>> costs;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            costs["name"].push_back(keyCpuMs(name, [&] { name.end(false); }));
+            costs["server"].push_back(keyCpuMs(server, [&] { server.end(false); }));
+            costs["note"].push_back(keyCpuMs(note, [&] { note.moveCursor(QTextCursor::End); }));
+        }
+    }
+    for (const auto& [field, values] : costs) {
+        state.counters[field + "_cpu_ms"] = median(values);
+    }
+}
+BENCHMARK_CAPTURE(keystroke, marks, Keyed::marks)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keystroke, megabytes, Keyed::megabytes)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keystroke, plain, Keyed::plain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 enum class Note { brief, marks, letters, words, megabytes, markedWords };
 
