@@ -194,30 +194,21 @@ std::vector<std::string> usersConfigurationChoice(const SSHCommandBuilder& build
     return {"-F", "/dev/null"};
 }
 
-std::string joinedQuoted(const std::vector<std::string>& words) {
-    std::string line;
-    for (const auto& word : words) {
-        if (!line.empty()) {
-            line += ' ';
-        }
-        line += ShellQuoting::quote(word);
-    }
-    return line;
-}
+struct InvocationWords {
+    std::vector<std::string> arguments;
+    std::vector<std::string> shown;
+};
 
-} // namespace
+// The words ssh is given for a valid tunnel, and those the user is shown.
+InvocationWords invocationWords(const SSHCommandBuilder& builder, const Tunnel& tunnel) {
+    const auto common = tunnelWords(builder, tunnel);
+    const auto choice = usersConfigurationChoice(builder);
 
-Result<SSHInvocation, SSHCommandError> SSHCommandBuilder::invocation(const Tunnel& tunnel) const {
-    if (auto valid = validate(tunnel); !valid) {
-        return Failure(valid.error());
-    }
-    const auto common = tunnelWords(*this, tunnel);
-    const auto choice = usersConfigurationChoice(*this);
-
-    std::vector<std::string> arguments{"-N", "-o", "LogLevel=DEBUG1"};
+    InvocationWords words{{"-N", "-o", "LogLevel=DEBUG1"}, {builder.executable, "-N"}};
+    auto& arguments = words.arguments;
     appendFixedOptions(arguments);
-    if (wrapperURL) {
-        arguments.insert(arguments.end(), {"-F", *wrapperURL});
+    if (builder.wrapperURL) {
+        arguments.insert(arguments.end(), {"-F", *builder.wrapperURL});
     } else {
         arguments.insert(arguments.end(), choice.begin(), choice.end());
     }
@@ -225,12 +216,42 @@ Result<SSHInvocation, SSHCommandError> SSHCommandBuilder::invocation(const Tunne
 
     // What the user copies runs on its own: it names the user's configuration, not the wrapper,
     // and leaves out the debug level that only the connection's log parser needs.
-    std::vector<std::string> shown{executable, "-N"};
+    auto& shown = words.shown;
     appendFixedOptions(shown);
     shown.insert(shown.end(), choice.begin(), choice.end());
     shown.insert(shown.end(), common.begin(), common.end());
+    return words;
+}
 
-    return SSHInvocation{executable, std::move(arguments), joinedQuoted(shown)};
+} // namespace
+
+Result<SSHInvocation, SSHCommandError> SSHCommandBuilder::invocation(const Tunnel& tunnel) const {
+    SSHInvocationCache cache;
+    return cache.invocation(*this, tunnel);
+}
+
+const Result<SSHInvocation, SSHCommandError>& SSHInvocationCache::invocation(const SSHCommandBuilder& builder,
+                                                                             const Tunnel& tunnel) {
+    if (auto valid = validate(tunnel); !valid) {
+        invocation_ = Failure(valid.error());
+    } else {
+        auto words = invocationWords(builder, tunnel);
+        invocation_ =
+            SSHInvocation{builder.executable, std::move(words.arguments), joinedQuoted(words.shown)};
+    }
+    return invocation_;
+}
+
+std::string SSHInvocationCache::joinedQuoted(const std::vector<std::string>& words) {
+    quotedWords_.resize(words.size());
+    std::string line;
+    for (size_t index = 0; index < words.size(); ++index) {
+        if (!line.empty()) {
+            line += ' ';
+        }
+        line += quotedWords_[index](words[index], ShellQuoting::quote);
+    }
+    return line;
 }
 
 } // namespace tunnelkit

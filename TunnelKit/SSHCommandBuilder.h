@@ -2,6 +2,7 @@
 
 #include "TunnelKit/FileIO.h"
 #include "TunnelKit/Identifiers.h"
+#include "TunnelKit/Memo.h"
 #include "TunnelKit/Result.h"
 #include "TunnelKit/Tunnel.h"
 
@@ -164,6 +165,33 @@ struct SSHCommandBuilder {
     Result<void, FileError> writeWrapperConfig() const;
 
     bool operator==(const SSHCommandBuilder&) const = default;
+};
+
+// Validation and invocations for tunnels that follow one another, such as an edited tunnel's at each
+// keystroke, under builders that may change: a field equal to the one the previous tunnel had is not
+// checked again, nor a word of the command equal to the one before it at its place quoted again.
+class SSHInvocationCache {
+  public:
+    // What `SSHCommandBuilder::validate` finds.
+    Result<void, SSHCommandError> validate(const Tunnel& tunnel);
+    // What `builder.invocation(tunnel)` makes; it stays until the next call.
+    const Result<SSHInvocation, SSHCommandError>& invocation(const SSHCommandBuilder& builder,
+                                                             const Tunnel& tunnel);
+
+  private:
+    using Problem = std::optional<SSHCommandError>;
+
+    std::string joinedQuoted(const std::vector<std::string>& words);
+
+    Memo<std::string, Problem> host_;
+    Memo<std::string, Problem> user_;
+    Memo<std::string, Problem> jumpHosts_;
+    Memo<std::optional<std::string>, Problem> identityFile_;
+    Memo<std::optional<std::string>, Problem> certificateFile_;
+    Memo<std::vector<Forward>, Problem> forwards_;
+    Memo<std::vector<SSHOptionValue>, Problem> options_;
+    std::vector<Memo<std::string, std::string>> quotedWords_;
+    Result<SSHInvocation, SSHCommandError> invocation_;
 };
 
 // "~" and a leading "~/" name the home folder; "~user/..." and everything else stay as written.

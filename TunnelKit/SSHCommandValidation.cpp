@@ -38,17 +38,21 @@ bool isDecimalInteger(std::string_view value) {
     return error == std::errc() && end == number.data() + number.size();
 }
 
-std::optional<SSHCommandError> fileProblem(const Tunnel& tunnel) {
-    for (const auto* path : {&tunnel.identityFile, &tunnel.certificateFile}) {
-        if (*path && containsControlCharacters(**path)) {
-            return SSHCommandError::invalidFile(**path);
-        }
+std::optional<SSHCommandError> identityFileProblem(const std::optional<std::string>& path) {
+    if (path && containsControlCharacters(*path)) {
+        return SSHCommandError::invalidFile(*path);
+    }
+    return std::nullopt;
+}
+
+std::optional<SSHCommandError> certificateFileProblem(const std::optional<std::string>& path) {
+    if (!path) {
+        return std::nullopt;
     }
     // The certificate travels inside double quotes in one "-o" word, where ssh reads a backslash
     // as an escape: a path ending in one would leave the quote open.
-    if (const auto& certificate = tunnel.certificateFile;
-        certificate && certificate->find_first_of("\"\\") != std::string::npos) {
-        return SSHCommandError::invalidFile(*certificate);
+    if (containsControlCharacters(*path) || path->find_first_of("\"\\") != std::string::npos) {
+        return SSHCommandError::invalidFile(*path);
     }
     return std::nullopt;
 }
@@ -79,9 +83,9 @@ std::optional<OptionProblem> valueProblem(const SSHOption& option, std::string_v
     return std::nullopt;
 }
 
-std::optional<SSHCommandError> optionProblem(const Tunnel& tunnel) {
+std::optional<SSHCommandError> optionProblem(const std::vector<SSHOptionValue>& options) {
     std::set<std::string> seen;
-    for (const auto& typed : tunnel.options) {
+    for (const auto& typed : options) {
         const auto* option = SSHOptionCatalog::option(typed.name);
         if (!option) {
             return SSHCommandError::invalidOption(typed.name, OptionProblem::unknown);
@@ -104,32 +108,41 @@ std::optional<SSHCommandError> optionProblem(const Tunnel& tunnel) {
     return std::nullopt;
 }
 
-std::optional<SSHCommandError> firstProblem(const Tunnel& tunnel) {
-    if (tunnel.host.empty()) {
+std::optional<SSHCommandError> hostProblem(const std::string& host) {
+    if (host.empty()) {
         return SSHCommandError::missingHost();
     }
-    if (!SSHCommandBuilder::isValidHostToken(tunnel.host)) {
+    if (!SSHCommandBuilder::isValidHostToken(host)) {
         return SSHCommandError::invalidHost();
     }
-    if (!tunnel.user.empty() && (tunnel.user.front() == '-' || containsControlCharacters(tunnel.user))) {
+    return std::nullopt;
+}
+
+std::optional<SSHCommandError> userProblem(const std::string& user) {
+    if (!user.empty() && (user.front() == '-' || containsControlCharacters(user))) {
         return SSHCommandError::invalidUser();
     }
-    if (tunnel.port && !isPortInRange(*tunnel.port)) {
-        return SSHCommandError::invalidPort(*tunnel.port);
-    }
-    if (const auto jumps = SSHCommandBuilder::normalizedJumpHosts(tunnel.jumpHosts);
+    return std::nullopt;
+}
+
+std::optional<SSHCommandError> jumpHostsProblem(const std::string& jumpHosts) {
+    if (const auto jumps = SSHCommandBuilder::normalizedJumpHosts(jumpHosts);
         !jumps.empty() && !SSHCommandBuilder::isValidHostToken(jumps)) {
         return SSHCommandError::invalidJumpHosts();
     }
-    if (auto problem = fileProblem(tunnel)) {
-        return problem;
-    }
-    for (const auto& forward : tunnel.enabledForwards()) {
+    return std::nullopt;
+}
+
+std::optional<SSHCommandError> forwardsProblem(const std::vector<Forward>& forwards) {
+    for (const auto& forward : forwards) {
+        if (!forward.isEnabled) {
+            continue;
+        }
         if (auto problem = SSHCommandBuilder::forwardProblem(forward)) {
             return SSHCommandError::invalidForward(forward.id, *problem);
         }
     }
-    return optionProblem(tunnel);
+    return std::nullopt;
 }
 
 } // namespace
@@ -199,7 +212,36 @@ std::optional<ForwardProblem> SSHCommandBuilder::forwardProblem(const Forward& f
 }
 
 Result<void, SSHCommandError> SSHCommandBuilder::validate(const Tunnel& tunnel) {
-    if (auto problem = firstProblem(tunnel)) {
+    return SSHInvocationCache().validate(tunnel);
+}
+
+Result<void, SSHCommandError> SSHInvocationCache::validate(const Tunnel& tunnel) {
+    // The first rule broken, in a fixed order.
+    const auto first = [&]() -> Problem {
+        if (const auto& problem = host_(tunnel.host, hostProblem)) {
+            return problem;
+        }
+        if (const auto& problem = user_(tunnel.user, userProblem)) {
+            return problem;
+        }
+        if (tunnel.port && !isPortInRange(*tunnel.port)) {
+            return SSHCommandError::invalidPort(*tunnel.port);
+        }
+        if (const auto& problem = jumpHosts_(tunnel.jumpHosts, jumpHostsProblem)) {
+            return problem;
+        }
+        if (const auto& problem = identityFile_(tunnel.identityFile, identityFileProblem)) {
+            return problem;
+        }
+        if (const auto& problem = certificateFile_(tunnel.certificateFile, certificateFileProblem)) {
+            return problem;
+        }
+        if (const auto& problem = forwards_(tunnel.forwards, forwardsProblem)) {
+            return problem;
+        }
+        return options_(tunnel.options, optionProblem);
+    };
+    if (auto problem = first()) {
         return Failure(std::move(*problem));
     }
     return {};

@@ -87,8 +87,14 @@ std::string fromCodePoints(std::u32string_view codePoints) {
 }
 
 bool containsAny(std::string_view utf8, CodePointTest test) {
-    for (char32_t c : toCodePoints(utf8)) {
-        if (test(c)) {
+    // Decoded as it goes, as `toCodePoints` decodes: the first match ends the search.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto length = static_cast<int32_t>(utf8.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT_OR_FFFD(bytes, i, length, c);
+        if (test(static_cast<char32_t>(c))) {
             return true;
         }
     }

@@ -214,19 +214,26 @@ std::vector<std::string> normalizedTags(const std::vector<std::string>& tags) {
     return result;
 }
 
+std::string normalizedText(const std::string& value) {
+    return text::trimBlanksAndLineBreaks(value);
+}
+
 } // namespace
 
 Tunnel Tunnel::normalized() const {
-    Tunnel copy = *this;
-    copy.name = text::trimBlanksAndLineBreaks(name);
-    copy.host = text::trimBlanksAndLineBreaks(host);
-    copy.user = text::trimBlanksAndLineBreaks(user);
-    copy.jumpHosts = text::trimBlanksAndLineBreaks(jumpHosts);
-    copy.identityFile = normalizedPath(identityFile);
-    copy.certificateFile = normalizedPath(certificateFile);
-    copy.logFile = normalizedPath(logFile);
-    copy.tags = normalizedTags(tags);
-    return copy;
+    return TunnelNormalizer().normalized(*this);
+}
+
+Tunnel TunnelNormalizer::normalized(Tunnel tunnel) {
+    tunnel.name = name_(tunnel.name, normalizedText);
+    tunnel.host = host_(tunnel.host, normalizedText);
+    tunnel.user = user_(tunnel.user, normalizedText);
+    tunnel.jumpHosts = jumpHosts_(tunnel.jumpHosts, normalizedText);
+    tunnel.identityFile = identityFile_(tunnel.identityFile, normalizedPath);
+    tunnel.certificateFile = certificateFile_(tunnel.certificateFile, normalizedPath);
+    tunnel.logFile = logFile_(tunnel.logFile, normalizedPath);
+    tunnel.tags = tags_(tunnel.tags, normalizedTags);
+    return tunnel;
 }
 
 bool compareTunnelsForList(const Tunnel& first, const Tunnel& second) {

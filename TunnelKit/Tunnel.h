@@ -2,6 +2,7 @@
 
 #include "TunnelKit/Identifiers.h"
 #include "TunnelKit/JsonCoding.h"
+#include "TunnelKit/Memo.h"
 #include "TunnelKit/Result.h"
 
 #include <array>
@@ -116,6 +117,23 @@ struct Tunnel {
     Tunnel normalized() const;
 
     bool operator==(const Tunnel&) const = default;
+};
+
+// `Tunnel::normalized` for tunnels that follow one another, such as an edited tunnel's at each
+// keystroke: a field equal to the one the previous tunnel had is not worked out again.
+class TunnelNormalizer {
+  public:
+    Tunnel normalized(Tunnel tunnel);
+
+  private:
+    Memo<std::string, std::string> name_;
+    Memo<std::string, std::string> host_;
+    Memo<std::string, std::string> user_;
+    Memo<std::string, std::string> jumpHosts_;
+    Memo<std::optional<std::string>, std::optional<std::string>> identityFile_;
+    Memo<std::optional<std::string>, std::optional<std::string>> certificateFile_;
+    Memo<std::optional<std::string>, std::optional<std::string>> logFile_;
+    Memo<std::vector<std::string>, std::vector<std::string>> tags_;
 };
 
 // The one list order of the system: pinned first, then by name (or host when unnamed) in the

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <spawn.h>
@@ -187,6 +188,51 @@ TEST(SSHInvocation, EqualTunnelsGiveEqualInvocations) {
     EXPECT_EQ(invocationOf(builder(), tunnel), invocationOf(builder(), renamed));
     renamed.forwards.front().listen = Endpoint::tcp("", 8081);
     EXPECT_NE(invocationOf(builder(), tunnel), invocationOf(builder(), renamed));
+}
+
+// One cache kept across edits gives at each step what a fresh build gives: no field keeps the
+// check or the quoting of a value it no longer has, and a changed builder is followed.
+TEST(SSHInvocationCache, FollowsEachEditAndTheBuilder) {
+    SSHInvocationCache cache;
+    auto tunnel = tunnelTo("db.example.com");
+    const auto agrees = [&](const SSHCommandBuilder& b) {
+        EXPECT_EQ(cache.validate(tunnel), SSHCommandBuilder::validate(tunnel));
+        EXPECT_EQ(cache.invocation(b, tunnel), b.invocation(tunnel));
+    };
+    const auto sshForward = forward(Forward::Kind::local, Endpoint::tcp("", 8080), Endpoint::tcp("db", 80));
+    const std::vector<std::function<void(Tunnel&)>> edits{
+        [](Tunnel& t) { t.host = "db host"; },
+        [](Tunnel& t) { t.host = "db.example.com"; },
+        [](Tunnel& t) { t.user = "-me"; },
+        [](Tunnel& t) { t.user = "me and you"; },
+        [](Tunnel& t) { t.port = 70000; },
+        [](Tunnel& t) { t.port = 2222; },
+        [](Tunnel& t) { t.jumpHosts = "a b"; },
+        [](Tunnel& t) { t.jumpHosts = " bastion, "; },
+        [](Tunnel& t) { t.identityFile = "~/.ssh/id\n"; },
+        [](Tunnel& t) { t.identityFile = "~/.ssh/id db"; },
+        [](Tunnel& t) { t.certificateFile = "~/cert\\"; },
+        [](Tunnel& t) { t.certificateFile = "~/cert"; },
+        [&](Tunnel& t) { t.forwards = {forward(Forward::Kind::local, Endpoint::tcp("", 0), std::nullopt)}; },
+        [&](Tunnel& t) { t.forwards = {sshForward}; },
+        [](Tunnel& t) {
+            t.options = {{Uuid::random(), "NotAnOption", "x"}};
+        },
+        [](Tunnel& t) {
+            t.options = {{Uuid::random(), "Compression", "yes"}};
+        },
+        [](Tunnel& t) { t.host = "it's"; },
+    };
+    agrees(builder());
+    for (const auto& edit : edits) {
+        edit(tunnel);
+        agrees(builder());
+    }
+    auto wrapped = builder(false);
+    wrapped.wrapperURL = "/run/wrapper";
+    wrapped.homeDirectory = "/home/other one";
+    agrees(wrapped);
+    agrees(builder());
 }
 
 TEST(JumpHosts, Normalized) {

@@ -3,6 +3,7 @@
 #include "TunnelKit/Tunnel.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tunnelkit;
@@ -190,6 +191,25 @@ TEST(TunnelDerived, NormalizedTagsSortByValueAndKeepCaseVariants) {
     Tunnel tunnel = Tunnel::created();
     tunnel.tags = {"tag10", "tag2", "Work", "work"};
     EXPECT_EQ(tunnel.normalized().tags, (std::vector<std::string>{"tag2", "tag10", "Work", "work"}));
+}
+
+// One normalizer kept across edits gives at each step what `normalized` gives.
+TEST(TunnelNormalizer, FollowsEachEditedField) {
+    TunnelNormalizer normalizer;
+    Tunnel tunnel = Tunnel::created();
+    const std::vector<std::function<void(Tunnel&)>> edits{
+        [](Tunnel& t) { t.name = " web "; },      [](Tunnel& t) { t.host = "h\n"; },
+        [](Tunnel& t) { t.user = "\tme"; },       [](Tunnel& t) { t.jumpHosts = " a, b "; },
+        [](Tunnel& t) { t.identityFile = " "; },  [](Tunnel& t) { t.certificateFile = " ~/c.pub "; },
+        [](Tunnel& t) { t.logFile = "/tmp/l "; }, [](Tunnel& t) { t.tags = {"b, a"}; },
+        [](Tunnel& t) { t.note = " kept "; },     [](Tunnel& t) { t.name = "db"; },
+        [](Tunnel& t) { t.host = " h2"; },        [](Tunnel& t) { t.identityFile = "~/id "; },
+        [](Tunnel& t) { t.tags = {"c"}; },        [](Tunnel& t) { t.port = 22; },
+    };
+    for (const auto& edit : edits) {
+        edit(tunnel);
+        EXPECT_TRUE(normalizer.normalized(tunnel) == tunnel.normalized());
+    }
 }
 
 TEST(RiskySettings, OptionsThenForwards) {
