@@ -31,6 +31,12 @@ bool placesWindows() {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+// `place` grown to the window's least size, within the screen: Qt grows a window smaller than its
+// least size where it is, over the screen's edge if it must.
+QRect grownToLeastSize(const QWidget& window, const QRect& place) {
+    return sizes::placedOnScreen(window, {place.topLeft(), place.size().expandedTo(window.minimumSize())});
+}
+
 // The place is brought within the screen before the window is first shown, so that no window is
 // made larger than a screen (on Wayland a buffer that large fails, and the window with it). The
 // opening fit checks it again with the real frame, once the window manager has put one around it.
@@ -43,7 +49,7 @@ void put(QWidget& window, const SavedGeometry& saved) {
     }
     // Qt takes a window's normal place from its geometry as it is maximised.
     window.setWindowState(window.windowState() & ~enlarged);
-    const QRect place = sizes::placedOnScreen(window, saved.normal);
+    const QRect place = grownToLeastSize(window, saved.normal);
     if (placesWindows()) {
         window.setGeometry(place);
     } else {
@@ -60,17 +66,17 @@ void restore(QWidget& window, const QByteArray& geometry) {
     }
 }
 
-// Where the window goes in its normal state, at its least size or more: Qt's place for it, or where
-// Qt has lost that, `given`, within the screen. Qt grows a window smaller than the least size it is
-// given, and a maximised or full-screen one loses its normal place to that; one shown maximised
-// keeps a normal place smaller than a least size that grows later.
+// Where the window goes in its normal state, at its least size or more and grown within the screen:
+// Qt's place for it, or where Qt has lost that, `given`. Qt grows a window smaller than the least
+// size it is given, and a maximised or full-screen one loses its normal place to that; one the window
+// manager has maximised is larger than a least size that grows later, and keeps its smaller place.
 QRect normalPlace(const QWidget& window, const QRect& given) {
-    const QSize least = window.minimumSize();
-    if (QRect normal = window.normalGeometry(); isUsable(normal)) {
-        normal.setSize(normal.size().expandedTo(least));
-        return normal;
+    const QRect normal = window.normalGeometry();
+    if (!isUsable(normal)) {
+        return grownToLeastSize(window, given);
     }
-    return sizes::placedOnScreen(window, {given.topLeft(), given.size().expandedTo(least)});
+    return normal.size() == normal.size().expandedTo(window.minimumSize()) ? normal
+                                                                           : grownToLeastSize(window, normal);
 }
 
 } // namespace
@@ -117,14 +123,15 @@ bool WindowPlaces::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-// The main window's least size, which follows the desktop's text, is set as it first shows: one
-// maximised over a smaller normal place is given back a normal place before the window manager maps
-// it, to be restored to.
+// The main window's least size, which follows the desktop's text, is set as it first shows, and may
+// grow while it shows maximised: one maximised over a smaller normal place is given back one at its
+// least size before the window manager maps it, to be restored to.
 void WindowPlaces::keepNormalPlace(const Kept& kept) {
     QWidget& window = *kept.window;
-    if (const Qt::WindowStates state = window.windowState();
-        state & enlarged && !isUsable(window.normalGeometry())) {
-        put(window, {normalPlace(window, kept.given), state});
+    if (const Qt::WindowStates state = window.windowState(); state & enlarged) {
+        if (const QRect place = normalPlace(window, kept.given); place != window.normalGeometry()) {
+            put(window, {place, state});
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QProcess>
 #include <QTest>
+#include <QWindow>
 #include <limits>
 #include <optional>
 
@@ -232,6 +233,44 @@ class WindowPlacesTests : public QObject {
             testing_support::savedNormalGeometry(home.settings.windowGeometry(QStringLiteral("window")));
         QVERIFY2(stored && isAtLeast(*stored, window.minimumSize()),
                  qPrintable(described(stored.value_or(QRect()))));
+    }
+
+    // Maximised by the window manager, a window is larger than a least size that grows past its normal
+    // place, and Qt keeps that place: what is stored, and what the window is given back to be
+    // restored to when it shows again, is at least the least size and within the screen.
+    void aNormalPlaceSmallerThanAGrownLeastSizeGrowsWithinTheScreen() {
+        ThrowawayHome home;
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect corner(available.bottomRight() - QPoint(299, 199), QSize(300, 200));
+        WindowPlaces places(home.settings);
+        QWidget window;
+        window.setGeometry(corner);
+        places.keep(window, QStringLiteral("window"));
+        window.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // As the window manager maximises it.
+        window.windowHandle()->setGeometry(available);
+        QTRY_COMPARE(window.geometry(), available);
+        window.setMinimumSize(corner.size() * 2);
+        QCOMPARE(window.normalGeometry(), corner);
+
+        window.hide();
+        const std::optional<QRect> stored =
+            testing_support::savedNormalGeometry(home.settings.windowGeometry(QStringLiteral("window")));
+        QVERIFY2(stored && isAtLeast(*stored, window.minimumSize()) && available.contains(*stored),
+                 qPrintable(described(stored.value_or(QRect()))));
+        window.show();
+        QVERIFY2(isAtLeast(window.normalGeometry(), window.minimumSize()) &&
+                     available.contains(window.normalGeometry()),
+                 qPrintable(described(window.normalGeometry())));
+
+        // Qt grows one whose least size is known as its place is put back where it is, over the edge.
+        home.settings.setWindowGeometry(QStringLiteral("window"),
+                                        savedWindowGeometry(corner, true, available.width()));
+        QWidget known;
+        known.setMinimumSize(window.minimumSize());
+        places.keep(known, QStringLiteral("window"));
+        QVERIFY2(available.contains(known.normalGeometry()), qPrintable(described(known.normalGeometry())));
     }
 
     void theSwitchTakesTheMainWindowOutOfTheTaskbarAtOnce() {
