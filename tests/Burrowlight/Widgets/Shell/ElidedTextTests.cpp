@@ -1,6 +1,8 @@
 // A one-line text is cut to what Qt lays out quickly, whatever room it has.
+#include "Burrowlight/Widgets/Shell/ElidedCheckBox.h"
 #include "Burrowlight/Widgets/Shell/ElidedLabel.h"
 #include "Burrowlight/Widgets/Shell/ElidedText.h"
+#include "Burrowlight/Widgets/Shell/ShownCharacters.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -27,6 +29,15 @@ class ElidedTextTests : public QObject {
         label.setFullText(marks);
         QVERIFY(label.toolTip().startsWith(QStringLiteral("a\u0301")));
         QVERIFY(label.toolTip().size() < 100);
+    }
+
+    // A check box's tip, as a title's, is the start a read-only text shows, not all the marks.
+    void theTipOfACutCheckBoxShowsWhatAReadOnlyTextShows() {
+        const QString marks = QLatin1Char('a') + QString(200'000, QChar(0x0301));
+        burrowlight::ElidedCheckBox box;
+        box.setFullText(marks);
+        QVERIFY(box.toolTip().size() < 100);
+        QCOMPARE(box.toolTip(), burrowlight::shownStart(marks));
     }
 
     // A mark outside the Basic Multilingual Plane takes two code units: the line, however wide, keeps
