@@ -92,8 +92,8 @@ class DetailContextTests : public QObject {
         home.startServer();
         testing_support::EchoServer echo;
         const int first = testing_support::freeLoopbackPort();
-        const int second = first + 1;
-        const int third = first + 2;
+        const int second = testing_support::freeLoopbackPort();
+        const int third = testing_support::freeLoopbackPort();
         const Tunnel tunnel = home.client->tunnel({localForward(first, echo.port())});
         home.storeTunnels({tunnel});
         Detail detail(home);
