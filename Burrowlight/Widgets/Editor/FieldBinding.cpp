@@ -446,6 +446,9 @@ class DocumentBinding : public Binding {
         // The binding keeps the history: the document's own could not bring back marks it never held.
         field.document()->setUndoRedoEnabled(false);
         start(field.document()->toRawText());
+        remember();
+        connect(&field, &QPlainTextEdit::cursorPositionChanged, this, &DocumentBinding::remember);
+        connect(&field, &QPlainTextEdit::selectionChanged, this, &DocumentBinding::remember);
         connect(field.document(), &QTextDocument::contentsChange, this, &DocumentBinding::changing);
         connect(field.document(), &QTextDocument::contentsChanged, this, &DocumentBinding::changed);
         field.installEventFilter(this);
@@ -507,6 +510,38 @@ class DocumentBinding : public Binding {
             added -= static_cast<int>(beyond);
         }
         change_ = FieldChange{at, at + removed, added};
+        placeBefore_ = place_;
+    }
+
+    void remember() {
+        const QTextCursor cursor = field_.textCursor();
+        place_ = {cursor.selectionStart(), cursor.selectionEnd()};
+    }
+
+    // A document may say that more changed than did: a paste at the start of a line takes in the
+    // rest of the line, and removing breaks tells of changes that change nothing. What it takes in
+    // beyond the selection the edit replaced, and did not change, stays as it was stored.
+    std::optional<FieldChange> withoutUnchanged(FieldChange change) const {
+        const QString was = contents().shownBetween(change.start, change.end);
+        const QString now = fieldText(change.start, change.start + change.length);
+        if (was == now) {
+            return std::nullopt;
+        }
+        const auto [selectionStart, selectionEnd] = placeBefore_;
+        const qsizetype beyondSelection = change.end - std::max(selectionEnd, change.start);
+        const qsizetype sameAtEnd = std::min(beyondSelection, commonSuffix(was, now, 0));
+        if (sameAtEnd > 0) {
+            change.end -= sameAtEnd;
+            change.length -= sameAtEnd;
+        }
+        const qsizetype sameAtStart = std::min(selectionStart - change.start,
+                                               commonPrefix(QStringView(was).first(change.end - change.start),
+                                                            QStringView(now).first(change.length)));
+        if (sameAtStart > 0) {
+            change.start += sameAtStart;
+            change.length -= sameAtStart;
+        }
+        return change;
     }
 
     void changed() {
@@ -523,8 +558,8 @@ class DocumentBinding : public Binding {
             fieldLength() == contents().shownLength() - (change->end - change->start) + change->length;
         if (confused || !fits) {
             fieldChangedSomehow();
-        } else {
-            fieldChanged(*change);
+        } else if (const auto changed = withoutUnchanged(*change)) {
+            fieldChanged(*changed);
         }
     }
 
@@ -547,9 +582,17 @@ class DocumentBinding : public Binding {
         menu->popup(event.globalPos());
     }
 
+    struct Place {
+        qsizetype start;
+        qsizetype end;
+    };
+
     QPlainTextEdit& field_;
     std::optional<FieldChange> change_;
     bool confused_ = false;
+    // The selection, or the caret, and what it was as the change began.
+    Place place_{};
+    Place placeBefore_{};
 };
 
 Binding* bindingOf(const QObject& field) {

@@ -101,6 +101,20 @@ QString ShownInField::shown() const {
     return shown += asShown(QStringView(stored_).sliced(from));
 }
 
+QString ShownInField::shownBetween(qsizetype start, qsizetype end) const {
+    qsizetype from = storedPosition(start);
+    const qsizetype to = std::max(from, storedPosition(end));
+    QString shown;
+    for (size_t spot = firstSpotFrom(from); spot < spots_.size() && spots_[spot].stored < to; ++spot) {
+        shown += asShown(QStringView(stored_).sliced(from, spots_[spot].stored - from));
+        if (!spots_[spot].hides()) {
+            shown += paragraphSeparator;
+        }
+        from = spots_[spot].storedEnd();
+    }
+    return shown += asShown(QStringView(stored_).sliced(from, to - from));
+}
+
 qsizetype ShownInField::storedPosition(qsizetype shownPosition) const {
     shownPosition = std::clamp<qsizetype>(shownPosition, 0, shownLength());
     const auto after = std::ranges::upper_bound(spots_, shownPosition, {}, &Spot::shownEnd);

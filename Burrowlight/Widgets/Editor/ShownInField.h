@@ -43,8 +43,9 @@ class ShownInField {
     const QString& stored() const { return stored_; }
     qsizetype shownLength() const;
     bool hidesMarks() const { return hiddenCount_ > 0; }
-    // All of what shows, as the field holds it.
+    // All of what shows, as the field holds it, and what shows from `start` to `end`.
     QString shown() const;
+    QString shownBetween(qsizetype start, qsizetype end) const;
 
     // A place between two shown code units, in the stored text: after the hidden marks of the
     // character before it.
