@@ -38,14 +38,9 @@ std::optional<std::string> integerText(const QString& text) {
     return negative && digits != "0" ? "-" + digits : digits;
 }
 
-bool isNotANumber(const QString& port) {
-    return !trimmed(port).isEmpty() && !integerText(port);
-}
-
 // The port as the record holds it; a number beyond an int's range stands as the nearest int, which
 // no port range admits either.
-std::optional<int> signedInteger(const QString& text) {
-    const auto digits = integerText(text);
+std::optional<int> signedInteger(const std::optional<std::string>& digits) {
     if (!digits) {
         return std::nullopt;
     }
@@ -95,13 +90,27 @@ std::vector<ForwardDraft> rowsOf(const Tunnel& tunnel) {
     return rows;
 }
 
-std::optional<tunnelkit::SSHInvocation> invocation(const tunnelkit::SSHCommandBuilder& builder,
-                                                   const Tunnel& tunnel) {
-    auto result = builder.invocation(tunnel);
-    if (!result) {
-        return std::nullopt;
+std::vector<tunnelkit::Forward> convertedForwards(const std::vector<ForwardDraft>& rows) {
+    std::vector<tunnelkit::Forward> forwards;
+    for (const auto& row : rows) {
+        if (auto forward = row.forward()) {
+            forwards.push_back(std::move(*forward));
+        }
     }
-    return std::move(*result);
+    return forwards;
+}
+
+std::vector<std::string> tagTexts(const QString& tags) {
+    std::vector<std::string> texts;
+    for (const auto& piece : tags.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        texts.push_back(piece.toStdString());
+    }
+    return texts;
+}
+
+bool sameRun(const tunnelkit::Result<tunnelkit::SSHInvocation, tunnelkit::SSHCommandError>& first,
+             const tunnelkit::Result<tunnelkit::SSHInvocation, tunnelkit::SSHCommandError>& second) {
+    return first.has_value() == second.has_value() && (!first || *first == *second);
 }
 
 } // namespace
@@ -129,7 +138,8 @@ void TunnelDraft::apply(State state) {
         return;
     }
     state_ = std::move(state);
-    emit changed();
+    savedNormalized_.reset();
+    announce();
 }
 
 void TunnelDraft::change(const std::function<void(State&)>& edit) {
@@ -138,26 +148,42 @@ void TunnelDraft::change(const std::function<void(State&)>& edit) {
     apply(std::move(state));
 }
 
+template <class Part>
+void TunnelDraft::changePart(Part State::*part, const std::function<void(Part&)>& edit) {
+    Part edited = state_.*part;
+    edit(edited);
+    if (edited == state_.*part) {
+        return;
+    }
+    state_.*part = std::move(edited);
+    announce();
+}
+
+void TunnelDraft::announce() {
+    derived_ = {};
+    emit changed();
+}
+
 void TunnelDraft::setShowsProblems(bool shows) {
-    change([&](State& state) { state.showsProblems = shows; });
+    changePart<bool>(&State::showsProblems, [&](bool& value) { value = shows; });
 }
 
 void TunnelDraft::editTunnel(const std::function<void(Tunnel&)>& edit) {
-    change([&](State& state) { edit(state.tunnel); });
+    changePart(&State::tunnel, edit);
 }
 
 void TunnelDraft::setPort(const QString& port) {
-    change([&](State& state) { state.port = port; });
+    changePart<QString>(&State::port, [&](QString& value) { value = port; });
 }
 
 void TunnelDraft::setTags(const QString& tags) {
-    change([&](State& state) { state.tags = tags; });
+    changePart<QString>(&State::tags, [&](QString& value) { value = tags; });
 }
 
 void TunnelDraft::editForward(const tunnelkit::Uuid& id, const std::function<void(ForwardDraft&)>& edit) {
-    change([&](State& state) {
-        const auto row = std::ranges::find(state.forwards, id, &ForwardDraft::id);
-        if (row != state.forwards.end()) {
+    changePart<std::vector<ForwardDraft>>(&State::forwards, [&](std::vector<ForwardDraft>& rows) {
+        const auto row = std::ranges::find(rows, id, &ForwardDraft::id);
+        if (row != rows.end()) {
             edit(*row);
         }
     });
@@ -167,8 +193,12 @@ void TunnelDraft::load(const Tunnel& tunnel) {
     apply(loaded(state_, tunnel));
 }
 
+const QString& TunnelDraft::hostText() const {
+    return hostText_(state_.tunnel.host, &QString::fromStdString);
+}
+
 QString TunnelDraft::title() const {
-    const Tunnel record = state_.tunnel.normalized();
+    const Tunnel& record = made();
     if (record.name.empty() && record.host.empty()) {
         return tr("New Tunnel");
     }
@@ -178,18 +208,26 @@ QString TunnelDraft::title() const {
 QString TunnelDraft::summary() const {
     const Tunnel& record = state_.tunnel;
     QStringList parts;
-    if (const auto key = trimmed(record.identityFile.value_or("")); !key.empty()) {
+    const auto& key = summaryKey_(record.identityFile, [](const std::optional<std::string>& path) {
+        return trimmed(path.value_or(""));
+    });
+    if (!key.empty()) {
         parts << tr("key %1").arg(QString::fromStdString(key));
     }
-    if (const auto jumps = trimmed(record.jumpHosts); !jumps.empty()) {
+    if (const auto& jumps =
+            summaryJumps_(record.jumpHosts, [](const std::string& text) { return trimmed(text); });
+        !jumps.empty()) {
         parts << tr("via %1").arg(QString::fromStdString(jumps));
     }
-    QStringList tags;
-    for (const auto& piece : state_.tags.split(QLatin1Char(','))) {
-        if (const auto tag = trimmed(piece); !tag.isEmpty()) {
-            tags << tag;
+    const auto& tags = summaryTags_(state_.tags, [](const QString& text) {
+        QStringList pieces;
+        for (const auto& piece : text.split(QLatin1Char(','))) {
+            if (const auto tag = trimmed(piece); !tag.isEmpty()) {
+                pieces << tag;
+            }
         }
-    }
+        return pieces;
+    });
     if (!tags.isEmpty()) {
         parts << tr("tags %1").arg(tags.join(QStringLiteral(", ")));
     }
@@ -205,7 +243,11 @@ QString TunnelDraft::summary() const {
     if (!record.options.empty()) {
         parts << tr("SSH options: %n", nullptr, static_cast<int>(record.options.size()));
     }
-    if (!tunnelkit::text::trimBlanksAndLineBreaks(record.note).empty()) {
+    // Whether anything is left once trimmed, found without trimming a note of megabytes.
+    if (noteGiven_(record.note, [](const std::string& note) {
+            return tunnelkit::text::containsAny(
+                note, [](char32_t c) { return !tunnelkit::text::isBlankOrLineBreak(c); });
+        })) {
         parts << tr("note");
     }
     if (parts.isEmpty()) {
@@ -214,37 +256,69 @@ QString TunnelDraft::summary() const {
     return parts.join(QStringLiteral(" · "));
 }
 
+const TunnelDraft::TypedPort& TunnelDraft::typedPort() const {
+    return typedPort_(state_.port, [](const QString& port) {
+        return TypedPort{trimmed(port).isEmpty(), integerText(port)};
+    });
+}
+
+bool TunnelDraft::isNotANumber() const {
+    const auto& port = typedPort();
+    return !port.isBlank && !port.digits;
+}
+
+const std::vector<ForwardDraft>& TunnelDraft::filledRows() const {
+    return filledRows_(state_.forwards, filled);
+}
+
 std::vector<ForwardDraft> TunnelDraft::filledForwards() const {
-    return filled(state_.forwards);
+    return filledRows();
+}
+
+const std::vector<tunnelkit::Forward>& TunnelDraft::madeForwards() const {
+    return madeForwards_(filledRows(), convertedForwards);
+}
+
+const Tunnel& TunnelDraft::made() const {
+    if (!derived_.made) {
+        Tunnel record = state_.tunnel;
+        record.port = signedInteger(typedPort().digits);
+        record.tags = tagTexts_(state_.tags, tagTexts);
+        record.forwards = madeForwards();
+        derived_.made = normalizer_.normalized(std::move(record));
+    }
+    return *derived_.made;
+}
+
+const Tunnel& TunnelDraft::savedNormalized() const {
+    if (!savedNormalized_) {
+        savedNormalized_ = state_.base.normalized();
+    }
+    return *savedNormalized_;
 }
 
 Tunnel TunnelDraft::makeTunnel() const {
-    Tunnel record = state_.tunnel;
-    record.port = signedInteger(state_.port);
-    record.tags.clear();
-    for (const auto& piece : state_.tags.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        record.tags.push_back(piece.toStdString());
-    }
-    record.forwards.clear();
-    for (const auto& row : filledForwards()) {
-        if (auto forward = row.forward()) {
-            record.forwards.push_back(std::move(*forward));
-        }
-    }
-    return record.normalized();
+    return made();
 }
 
 std::optional<QString> TunnelDraft::problem() const {
-    if (isNotANumber(state_.port)) {
+    if (!derived_.problem) {
+        derived_.problem = firstProblem();
+    }
+    return *derived_.problem;
+}
+
+std::optional<QString> TunnelDraft::firstProblem() const {
+    if (isNotANumber()) {
         return tr("The port must be a number.");
     }
-    if (auto blocker = saveBlocker(filledForwards())) {
+    if (const auto& blocker = saveBlocker_(filledRows(), saveBlocker)) {
         return blocker;
     }
-    if (const auto valid = tunnelkit::SSHCommandBuilder::validate(makeTunnel()); !valid) {
+    if (const auto valid = madeCommand_.validate(made()); !valid) {
         // In the user's digits: the record can't hold a number beyond an int.
         if (valid.error().as<tunnelkit::SSHCommandError::InvalidPort>()) {
-            return texts::invalidPortMessage(QString::fromStdString(*integerText(state_.port)));
+            return texts::invalidPortMessage(QString::fromStdString(*typedPort().digits));
         }
         return texts::message(valid.error(), texts::Quoting::isolated);
     }
@@ -255,21 +329,41 @@ bool TunnelDraft::changesConnection(const tunnelkit::SSHCommandBuilder& builder)
     if (problem()) {
         return false;
     }
-    const Tunnel made = makeTunnel();
-    const Tunnel saved = state_.base.normalized();
-    if (invocation(builder, made) != invocation(builder, saved)) {
+    const Tunnel& saved = savedNormalized();
+    if (!sameRun(madeCommand_.invocation(builder, made()), savedCommand_.invocation(builder, saved))) {
         return true;
     }
-    return made.logFile != saved.logFile;
+    return made().logFile != saved.logFile;
 }
 
 bool TunnelDraft::hasUnsavedChanges() const {
-    // A port that is not a number makes no port, yet it is no saved port either.
-    if (isNotANumber(state_.port) || makeTunnel() != state_.base.normalized()) {
-        return true;
+    if (!derived_.unsaved) {
+        // A port that is not a number makes no port, yet it is no saved port either; a row that does
+        // not convert is left out of the made record.
+        derived_.unsaved =
+            isNotANumber() || made() != savedNormalized() || madeForwards().size() != filledRows().size();
     }
-    const auto rows = filledForwards();
-    return std::ranges::any_of(rows, [](const ForwardDraft& row) { return !row.forward(); });
+    return *derived_.unsaved;
+}
+
+std::optional<QString> TunnelDraft::commandLine(const tunnelkit::SSHCommandBuilder& builder) const {
+    if (problem()) {
+        return std::nullopt;
+    }
+    return shownCommand(madeCommand_.invocation(builder, made()));
+}
+
+std::optional<QString> TunnelDraft::savedCommandLine(const Tunnel& saved,
+                                                     const tunnelkit::SSHCommandBuilder& builder) const {
+    return shownCommand(savedCommand_.invocation(builder, saved));
+}
+
+std::optional<QString> TunnelDraft::shownCommand(
+    const tunnelkit::Result<tunnelkit::SSHInvocation, tunnelkit::SSHCommandError>& invocation) const {
+    if (!invocation) {
+        return std::nullopt;
+    }
+    return commandLine_(invocation->displayCommand, &QString::fromStdString);
 }
 
 std::optional<Tunnel> TunnelDraft::save(TunnelController& controller, ConfigHosts& hosts, bool reconnect) {
@@ -354,20 +448,25 @@ void TunnelDraft::rebase(const Tunnel& saved) {
 
 tunnelkit::Uuid TunnelDraft::addForward(tunnelkit::Forward::Kind kind) {
     const auto row = ForwardDraft::blank(kind);
-    change([&](State& state) { state.forwards.push_back(row); });
+    changePart<std::vector<ForwardDraft>>(&State::forwards,
+                                          [&](std::vector<ForwardDraft>& rows) { rows.push_back(row); });
     return row.id;
 }
 
 void TunnelDraft::removeForward(const tunnelkit::Uuid& id) {
-    change(
-        [&](State& state) { std::erase_if(state.forwards, [&](const auto& row) { return row.id == id; }); });
+    changePart<std::vector<ForwardDraft>>(&State::forwards, [&](std::vector<ForwardDraft>& rows) {
+        std::erase_if(rows, [&](const auto& row) { return row.id == id; });
+    });
 }
 
 std::optional<QString> TunnelDraft::clash(const tunnelkit::Uuid& id) const {
-    std::vector<ForwardDraft> rows;
-    for (const auto& row : state_.forwards) {
-        rows.push_back(row.normalized());
-    }
+    const auto& rows = normalizedRows_(state_.forwards, [](const std::vector<ForwardDraft>& forwards) {
+        std::vector<ForwardDraft> rows;
+        for (const auto& row : forwards) {
+            rows.push_back(row.normalized());
+        }
+        return rows;
+    });
     return clashingForward(id, rows);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Burrowlight/Core/ForwardDraft.h"
+#include "TunnelKit/Memo.h"
 #include "TunnelKit/SSHCommandBuilder.h"
 #include "TunnelKit/Tunnel.h"
 
@@ -19,7 +20,9 @@ class TunnelController;
 // working record, the port and tags as typed and the forwards as rows. It says whether the edit can
 // be saved and why not, whether saving changes the ssh connection, whether anything is unsaved, and
 // takes over changes made to the saved tunnel elsewhere without losing what the user typed.
-// Every setter announces `changed` only when the value differs.
+// Every setter announces `changed` only when the value differs. What it works out of a field is kept
+// while the field stays the same, so that a keystroke costs what the edit costs: the other fields
+// are not checked, trimmed or quoted again.
 class TunnelDraft : public QObject {
     Q_OBJECT
 
@@ -45,6 +48,9 @@ class TunnelDraft : public QObject {
 
     void load(const tunnelkit::Tunnel& tunnel);
 
+    // The host as the views take it.
+    const QString& hostText() const;
+
     // "New Tunnel" while neither name nor host is given.
     QString title() const;
     QString summary() const;
@@ -57,6 +63,12 @@ class TunnelDraft : public QObject {
     // Whether saving would change the ssh command or the log file, under this builder.
     bool changesConnection(const tunnelkit::SSHCommandBuilder& builder) const;
     bool hasUnsavedChanges() const;
+    // The command line of the made record under this builder; none while a problem blocks saving.
+    std::optional<QString> commandLine(const tunnelkit::SSHCommandBuilder& builder) const;
+    // The command line of the saved tunnel `saved`, as the controller holds it; none when it can't
+    // be made.
+    std::optional<QString> savedCommandLine(const tunnelkit::Tunnel& saved,
+                                            const tunnelkit::SSHCommandBuilder& builder) const;
 
     // Saves through the controller, resolves the host again in the background and, when asked,
     // restarts the tunnel's connection. None, with nothing changed, while a problem blocks saving.
@@ -86,16 +98,60 @@ class TunnelDraft : public QObject {
         bool operator==(const State&) const = default;
     };
 
+    // What one state of the draft comes to, worked out when first asked.
+    struct Derived {
+        std::optional<tunnelkit::Tunnel> made;
+        std::optional<std::optional<QString>> problem;
+        std::optional<bool> unsaved;
+    };
+
+    // The port as typed: blank, or the signed decimal integer it spells, trimmed.
+    struct TypedPort {
+        bool isBlank = true;
+        std::optional<std::string> digits;
+    };
+
     static State loaded(State state, const tunnelkit::Tunnel& record);
     void apply(State state);
     void change(const std::function<void(State&)>& edit);
+    // Edits one part of the state; the others are neither copied nor compared.
+    template <class Part> void changePart(Part State::*part, const std::function<void(Part&)>& edit);
+    void announce();
     // What the user typed differs from the saved record's own text, even where the made record
     // does not show it: a port that is not a number, a row that does not convert.
     bool portTextChanged() const;
     bool rowsChanged() const;
 
+    const TypedPort& typedPort() const;
+    bool isNotANumber() const;
+    const std::vector<ForwardDraft>& filledRows() const;
+    const std::vector<tunnelkit::Forward>& madeForwards() const;
+    const tunnelkit::Tunnel& made() const;
+    const tunnelkit::Tunnel& savedNormalized() const;
+    std::optional<QString> firstProblem() const;
+    std::optional<QString> shownCommand(
+        const tunnelkit::Result<tunnelkit::SSHInvocation, tunnelkit::SSHCommandError>& invocation) const;
+
     tunnelkit::Uuid id_;
     State state_;
+
+    mutable Derived derived_;
+    mutable std::optional<tunnelkit::Tunnel> savedNormalized_;
+    mutable tunnelkit::TunnelNormalizer normalizer_;
+    mutable tunnelkit::SSHInvocationCache madeCommand_;
+    mutable tunnelkit::SSHInvocationCache savedCommand_;
+    mutable tunnelkit::Memo<QString, TypedPort> typedPort_;
+    mutable tunnelkit::Memo<QString, std::vector<std::string>> tagTexts_;
+    mutable tunnelkit::Memo<std::vector<ForwardDraft>, std::vector<ForwardDraft>> filledRows_;
+    mutable tunnelkit::Memo<std::vector<ForwardDraft>, std::vector<ForwardDraft>> normalizedRows_;
+    mutable tunnelkit::Memo<std::vector<ForwardDraft>, std::vector<tunnelkit::Forward>> madeForwards_;
+    mutable tunnelkit::Memo<std::vector<ForwardDraft>, std::optional<QString>> saveBlocker_;
+    mutable tunnelkit::Memo<std::string, QString> hostText_;
+    mutable tunnelkit::Memo<std::string, QString> commandLine_;
+    mutable tunnelkit::Memo<std::optional<std::string>, std::string> summaryKey_;
+    mutable tunnelkit::Memo<std::string, std::string> summaryJumps_;
+    mutable tunnelkit::Memo<QString, QStringList> summaryTags_;
+    mutable tunnelkit::Memo<std::string, bool> noteGiven_;
 };
 
 } // namespace burrowlight

@@ -69,7 +69,7 @@ void DetailContext::followFocus(const std::optional<EditorFocus>& old) {
         return;
     }
     draft_->setShowsProblems(true);
-    const QString host = trimmedBlanks(QString::fromStdString(draft_->tunnel().host));
+    const QString host = trimmedBlanks(draft_->hostText());
     if (!host.isEmpty()) {
         resolveHost(host);
     }
@@ -123,14 +123,23 @@ void DetailContext::setStorageProblem(std::optional<QString> problem) {
 }
 
 std::optional<Tunnel> DetailContext::savedTunnel() const {
-    if (draft_->isNew()) {
-        return std::nullopt;
+    if (const Tunnel* saved = savedRecord()) {
+        return *saved;
     }
-    return app_.controller().tunnel(id());
+    return std::nullopt;
+}
+
+const Tunnel* DetailContext::savedRecord() const {
+    if (draft_->isNew()) {
+        return nullptr;
+    }
+    const auto& tunnels = app_.controller().tunnels();
+    const auto found = std::ranges::find(tunnels, id(), &Tunnel::id);
+    return found == tunnels.end() ? nullptr : &*found;
 }
 
 std::shared_ptr<tunnelkit::TunnelConnection> DetailContext::connection() const {
-    if (draft_->isNew() || !app_.controller().tunnel(id())) {
+    if (!savedRecord()) {
         return nullptr;
     }
     return app_.engine().connection(id());

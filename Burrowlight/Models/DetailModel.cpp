@@ -15,6 +15,10 @@ using tunnelkit::Date;
 using tunnelkit::TunnelState;
 
 QString DetailModel::title(bool isNew, const std::optional<tunnelkit::Tunnel>& saved) {
+    return title(isNew, saved ? &*saved : nullptr);
+}
+
+QString DetailModel::title(bool isNew, const tunnelkit::Tunnel* saved) {
     if (isNew) {
         return tr("New Tunnel");
     }
@@ -35,8 +39,7 @@ std::optional<DetailModel::ConnectButton> DetailModel::connectButton(const std::
 }
 
 bool DetailModel::showsHostWarning(const TunnelDraft& draft) {
-    return trimmedBlanks(QString::fromStdString(draft.tunnel().host)).isEmpty() &&
-           (draft.showsProblems() || !draft.isNew());
+    return trimmedBlanks(draft.hostText()).isEmpty() && (draft.showsProblems() || !draft.isNew());
 }
 
 QString DetailModel::hostWarning() {
@@ -85,7 +88,7 @@ std::optional<std::chrono::milliseconds> DetailModel::nextStatusChange(const Tun
 
 std::optional<tunnelkit::ResolvedHost> DetailModel::draftConfigHost(const TunnelDraft& draft,
                                                                     const ConfigHosts& hosts) {
-    const QString host = trimmedBlanks(QString::fromStdString(draft.tunnel().host));
+    const QString host = trimmedBlanks(draft.hostText());
     if (host.isEmpty()) {
         return std::nullopt;
     }
@@ -126,7 +129,7 @@ DetailModel::UnsavedBar DetailModel::unsavedBar(const TunnelDraft& draft,
     UnsavedBar bar;
     bar.title = draft.isNew() ? tr("New tunnel, not saved yet") : tr("Unsaved Changes");
     const auto problem = draft.problem();
-    const bool hostGiven = !QString::fromStdString(draft.tunnel().host).trimmed().isEmpty();
+    const bool hostGiven = !draft.hostText().trimmed().isEmpty();
     if ((draft.showsProblems() || !draft.isNew()) && hostGiven && problem) {
         bar.problem = problem;
     }

@@ -45,6 +45,10 @@ ForwardRowFacts forwardRowFacts(const Forward& forward, bool isConnected) {
 
 bool showsConfigSection(const std::optional<tunnelkit::Tunnel>& saved,
                         const std::optional<tunnelkit::ResolvedHost>& host) {
+    return showsConfigSection(saved ? &*saved : nullptr, host);
+}
+
+bool showsConfigSection(const tunnelkit::Tunnel* saved, const std::optional<tunnelkit::ResolvedHost>& host) {
     if (!saved || !host) {
         return false;
     }
@@ -66,15 +70,19 @@ std::optional<tunnelkit::Tunnel> sshCommandTunnel(const TunnelDraft& draft,
 
 std::optional<QString> sshCommandText(const TunnelDraft& draft, const std::optional<tunnelkit::Tunnel>& saved,
                                       const tunnelkit::SSHCommandBuilder& builder) {
-    const auto tunnel = sshCommandTunnel(draft, saved);
-    if (!tunnel) {
+    return sshCommandText(draft, saved ? &*saved : nullptr, builder);
+}
+
+std::optional<QString> sshCommandText(const TunnelDraft& draft, const tunnelkit::Tunnel* saved,
+                                      const tunnelkit::SSHCommandBuilder& builder) {
+    // The tunnel of `sshCommandTunnel`, its command kept by the draft while its fields stay the same.
+    if (!draft.problem()) {
+        return draft.commandLine(builder);
+    }
+    if (!saved) {
         return std::nullopt;
     }
-    const auto invocation = builder.invocation(*tunnel);
-    if (!invocation) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(invocation->displayCommand);
+    return draft.savedCommandLine(*saved, builder);
 }
 
 } // namespace burrowlight::detail

@@ -29,6 +29,7 @@ ForwardRowFacts forwardRowFacts(const tunnelkit::Forward& forward, bool isConnec
 // config host that adds something to the plain name.
 bool showsConfigSection(const std::optional<tunnelkit::Tunnel>& saved,
                         const std::optional<tunnelkit::ResolvedHost>& host);
+bool showsConfigSection(const tunnelkit::Tunnel* saved, const std::optional<tunnelkit::ResolvedHost>& host);
 // Whether the "Session" section shows: connected, with at least one fact.
 bool showsSessionSection(const std::optional<tunnelkit::TunnelState>& state,
                          const tunnelkit::SessionInfo& session);
@@ -39,6 +40,8 @@ std::optional<tunnelkit::Tunnel> sshCommandTunnel(const TunnelDraft& draft,
 
 // The command the "SSH Command" section shows; none hides the section.
 std::optional<QString> sshCommandText(const TunnelDraft& draft, const std::optional<tunnelkit::Tunnel>& saved,
+                                      const tunnelkit::SSHCommandBuilder& builder);
+std::optional<QString> sshCommandText(const TunnelDraft& draft, const tunnelkit::Tunnel* saved,
                                       const tunnelkit::SSHCommandBuilder& builder);
 
 } // namespace burrowlight::detail

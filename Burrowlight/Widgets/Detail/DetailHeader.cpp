@@ -190,18 +190,21 @@ bool DetailHeader::eventFilter(QObject* watched, QEvent* event) {
 void DetailHeader::refreshDraft() {
     const auto& draft = context_.draft();
     const auto& tunnel = draft.tunnel();
-    fieldText::show(name_, QString::fromStdString(tunnel.name));
-    fieldText::show(user_, QString::fromStdString(tunnel.user));
+    fieldText::show(name_, nameText_(tunnel.name, &QString::fromStdString));
+    fieldText::show(user_, userText_(tunnel.user, &QString::fromStdString));
     if (!serverField_) {
-        fieldText::show(plainServer_, QString::fromStdString(tunnel.host));
+        fieldText::show(plainServer_, draft.hostText());
     }
     fieldText::show(port_, draft.port());
     hostWarning_.setVisible(DetailModel::showsHostWarning(draft));
-    refreshPrompts();
+    if (promptedHost_ != tunnel.host) {
+        refreshPrompts();
+    }
     refreshConnection();
 }
 
 void DetailHeader::refreshPrompts() {
+    promptedHost_ = context_.draft().tunnel().host;
     const auto host = DetailModel::draftConfigHost(context_.draft(), context_.app().configHosts());
     user_.setPlaceholderText(DetailModel::userPrompt(host, loginName()));
     port_.setPlaceholderText(DetailModel::portPrompt(host));

@@ -3,6 +3,7 @@
 #include "Burrowlight/Models/DetailContext.h"
 #include "Burrowlight/Widgets/Detail/DetailSections.h"
 #include "Burrowlight/Widgets/MainWindow/StatusDot.h"
+#include "TunnelKit/Memo.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace burrowlight {
 
@@ -82,6 +85,10 @@ class DetailHeader : public QWidget {
     std::unique_ptr<FocusBinding> portFocus_;
     std::unique_ptr<FocusBinding> serverFocus_;
     bool hoversName_ = false;
+    tunnelkit::Memo<std::string, QString> nameText_;
+    tunnelkit::Memo<std::string, QString> userText_;
+    // The host the prompts were worked out for: they follow it, not every keystroke.
+    std::optional<std::string> promptedHost_;
     QVBoxLayout layout_{this};
 };
 

@@ -141,7 +141,7 @@ void TunnelDetail::pressSave() {
 
 void TunnelDetail::refresh() {
     refreshBar();
-    scroll_.setAccessibleName(DetailModel::title(context_.draft().isNew(), context_.savedTunnel()));
+    scroll_.setAccessibleName(DetailModel::title(context_.draft().isNew(), context_.savedRecord()));
     const auto state = context_.state();
     const auto problem = context_.problem();
     banner_.setVisible(DetailModel::showsProblemBanner(state, problem));
@@ -165,7 +165,7 @@ void TunnelDetail::refreshBar() {
 }
 
 void TunnelDetail::refreshSections() {
-    const auto saved = context_.savedTunnel();
+    const tunnelkit::Tunnel* saved = context_.savedRecord();
     if (config_) {
         const auto host = saved ? context_.app().configHosts().host(saved->host) : std::nullopt;
         showIf(*config_, detail::showsConfigSection(saved, host));

@@ -113,6 +113,44 @@ class TunnelDraftTests : public QObject {
         QVERIFY(draft.changesConnection(builder()));
     }
 
+    // What the draft keeps of its fields between keystrokes follows each field, the saved tunnel
+    // and the builder.
+    void keptResultsFollowWhatTheyCameFrom() {
+        TunnelDraft draft(savedTunnel(), false);
+        draft.editTunnel([](Tunnel& tunnel) { tunnel.host = "db host"; });
+        QCOMPARE(draft.hostText(), QStringLiteral("db host"));
+        QCOMPARE(draft.problem(),
+                 texts::message(tunnelkit::SSHCommandError::invalidHost(), texts::Quoting::isolated));
+        draft.editTunnel([](Tunnel& tunnel) {
+            tunnel.host = "db2.example.com";
+            tunnel.name = " renamed ";
+            tunnel.note = "a note";
+        });
+        QCOMPARE(draft.problem(), std::nullopt);
+        QCOMPARE(draft.title(), QStringLiteral("renamed"));
+        QVERIFY(draft.summary().endsWith(QStringLiteral("note")));
+        draft.editTunnel([](Tunnel& tunnel) { tunnel.note = " \n"; });
+        QVERIFY(!draft.summary().endsWith(QStringLiteral("note")));
+
+        auto withoutConfig = builder();
+        withoutConfig.usesConfigFiles = false;
+        for (const auto& shaping : {builder(), withoutConfig, builder()}) {
+            QCOMPARE(draft.commandLine(shaping),
+                     std::optional(
+                         QString::fromStdString(shaping.invocation(draft.makeTunnel())->displayCommand)));
+        }
+        QVERIFY(draft.changesConnection(builder()));
+
+        // Saved elsewhere as the user has it: nothing is left to save.
+        Tunnel moved = draft.base();
+        moved.host = "db2.example.com";
+        moved.name = "renamed";
+        moved.note = " \n";
+        draft.rebase(moved);
+        QVERIFY(!draft.changesConnection(builder()));
+        QVERIFY(!draft.hasUnsavedChanges());
+    }
+
     void rebaseKeepsTheUsersFieldsAndFollowsTheRest() {
         const Tunnel saved = savedTunnel();
         TunnelDraft draft(saved, false);

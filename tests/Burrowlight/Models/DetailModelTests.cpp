@@ -195,6 +195,22 @@ class DetailModelTests : public QObject {
         QCOMPARE(detail::sshCommandTunnel(broken, saved), std::optional(saved));
         TunnelDraft blankNew(Tunnel::created(), true);
         QVERIFY(!detail::sshCommandText(blankNew, std::nullopt, builder()));
+
+        // The text shown is the command of that tunnel as the draft breaks and mends, under each builder.
+        auto withoutConfig = builder();
+        withoutConfig.usesConfigFiles = false;
+        const auto agrees = [&](const TunnelDraft& draft, const tunnelkit::SSHCommandBuilder& shaping) {
+            const auto invocation = shaping.invocation(*detail::sshCommandTunnel(draft, saved));
+            QCOMPARE(detail::sshCommandText(draft, saved, shaping),
+                     std::optional(QString::fromStdString(invocation->displayCommand)));
+        };
+        TunnelDraft edited(saved, false);
+        edited.editTunnel([](Tunnel& tunnel) { tunnel.host = "db2.example.com"; });
+        for (const auto& port : {QStringLiteral("2200"), QStringLiteral("x"), QString()}) {
+            edited.setPort(port);
+            agrees(edited, builder());
+            agrees(edited, withoutConfig);
+        }
     }
 };
 
