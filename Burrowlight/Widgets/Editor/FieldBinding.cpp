@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -20,7 +19,6 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QTextBlock>
-#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -41,11 +39,8 @@ struct FieldChange {
 // (in `after`, or -1) settles where among equal characters it was made.
 FieldChange changeBetween(const QString& before, const QString& after, qsizetype caret) {
     const qsizetype shorter = std::min(before.size(), after.size());
-    qsizetype prefix = std::ranges::mismatch(before, after).in1 - before.begin();
-    qsizetype suffix = 0;
-    while (suffix < shorter && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix)) {
-        ++suffix;
-    }
+    qsizetype prefix = sharedStart(before, after);
+    qsizetype suffix = sharedEnd(before, after);
     if (caret >= 0 && caret <= after.size()) {
         suffix = std::min(suffix, after.size() - caret);
         prefix = std::min(prefix, shorter - suffix);
@@ -53,19 +48,6 @@ FieldChange changeBetween(const QString& before, const QString& after, qsizetype
         suffix = std::min(suffix, shorter - prefix);
     }
     return {prefix, before.size() - suffix, after.size() - suffix - prefix};
-}
-
-qsizetype commonPrefix(QStringView one, QStringView other) {
-    return std::ranges::mismatch(one, other).in1 - one.begin();
-}
-
-qsizetype commonSuffix(QStringView one, QStringView other, qsizetype beyond) {
-    const qsizetype most = std::min(one.size(), other.size()) - beyond;
-    qsizetype length = 0;
-    while (length < most && one.at(one.size() - 1 - length) == other.at(other.size() - 1 - length)) {
-        ++length;
-    }
-    return length;
 }
 
 // The field's child: where its text goes, the whole text the field shows a bounded part of, its
@@ -197,8 +179,8 @@ class Binding : public QObject {
     void follow(const AppliedEdit& applied, std::optional<qsizetype> caret) {
         const QString inField = fieldText(applied.shownStart, applied.shownStart + applied.fieldLength);
         if (inField != applied.shown) {
-            const qsizetype same = commonPrefix(inField, applied.shown);
-            const qsizetype sameAtEnd = commonSuffix(inField, applied.shown, same);
+            const qsizetype same = sharedStart(inField, applied.shown);
+            const qsizetype sameAtEnd = sharedEnd(inField, applied.shown, same);
             const QScopedValueRollback quiet(quiet_, true);
             replaceInField(applied.shownStart + same, applied.shownStart + inField.size() - sameAtEnd,
                            applied.shown.mid(same, applied.shown.size() - same - sameAtEnd));
@@ -261,9 +243,6 @@ class LineBinding : public Binding {
         case QEvent::ContextMenu:
             showMenu(static_cast<QContextMenuEvent&>(*event));
             return true;
-        case QEvent::ChildAdded:
-            dragStored(static_cast<QChildEvent&>(*event));
-            return false;
         default:
             return false;
         }
@@ -398,21 +377,6 @@ class LineBinding : public Binding {
         menu->popup(event.globalPos());
     }
 
-    // A line edit drags what it shows: what it dragged of a character with hidden marks becomes the
-    // whole character, before the drag can drop.
-    void dragStored(const QChildEvent& event) {
-        auto* drag = qobject_cast<QDrag*>(event.child());
-        if (!drag || !hidesMarks() || !field_.hasSelectedText()) {
-            return;
-        }
-        const QString whole = storedBetween(place_.selectionStart, place_.selectionEnd);
-        QTimer::singleShot(0, drag, [drag, whole] {
-            if (QMimeData* data = drag->mimeData()) {
-                data->setText(whole);
-            }
-        });
-    }
-
     // A line edit copies what it shows: what it copied of a character with hidden marks becomes
     // the whole character.
     void copyStored(QClipboard::Mode mode) {
@@ -529,14 +493,14 @@ class DocumentBinding : public Binding {
         }
         const auto [selectionStart, selectionEnd] = placeBefore_;
         const qsizetype beyondSelection = change.end - std::max(selectionEnd, change.start);
-        const qsizetype sameAtEnd = std::min(beyondSelection, commonSuffix(was, now, 0));
+        const qsizetype sameAtEnd = std::min(beyondSelection, sharedEnd(was, now));
         if (sameAtEnd > 0) {
             change.end -= sameAtEnd;
             change.length -= sameAtEnd;
         }
         const qsizetype sameAtStart = std::min(selectionStart - change.start,
-                                               commonPrefix(QStringView(was).first(change.end - change.start),
-                                                            QStringView(now).first(change.length)));
+                                               sharedStart(QStringView(was).first(change.end - change.start),
+                                                           QStringView(now).first(change.length)));
         if (sameAtStart > 0) {
             change.start += sameAtStart;
             change.length -= sameAtStart;

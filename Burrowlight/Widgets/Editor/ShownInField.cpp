@@ -37,20 +37,6 @@ bool isLineBreakPair(QStringView text, qsizetype at) {
 // How far around an edit a character that shows all of its code units may reach.
 constexpr qsizetype reach = 2 * mostShownOfACharacter;
 
-qsizetype commonPrefix(QStringView one, QStringView other) {
-    const auto [end, _] = std::ranges::mismatch(one, other);
-    return end - one.begin();
-}
-
-qsizetype commonSuffix(QStringView one, QStringView other, qsizetype beyond) {
-    const qsizetype most = std::min(one.size(), other.size()) - beyond;
-    qsizetype length = 0;
-    while (length < most && one.at(one.size() - 1 - length) == other.at(other.size() - 1 - length)) {
-        ++length;
-    }
-    return length;
-}
-
 qsizetype codePointAfter(QStringView text, qsizetype at) {
     return at + 1 < text.size() && text.at(at).isHighSurrogate() && text.at(at + 1).isLowSurrogate() ? 2 : 1;
 }
@@ -60,6 +46,19 @@ qsizetype codePointBefore(QStringView text, qsizetype at) {
 }
 
 } // namespace
+
+qsizetype sharedStart(QStringView one, QStringView other) {
+    return std::ranges::mismatch(one, other).in1 - one.begin();
+}
+
+qsizetype sharedEnd(QStringView one, QStringView other, qsizetype beyond) {
+    const qsizetype most = std::min(one.size(), other.size()) - beyond;
+    qsizetype length = 0;
+    while (length < most && one.at(one.size() - 1 - length) == other.at(other.size() - 1 - length)) {
+        ++length;
+    }
+    return length;
+}
 
 ShownInField::ShownInField(QString stored, FieldBreaks breaks) : stored_(std::move(stored)), breaks_(breaks) {
     const ShownCharacters found = findShownCharacters(stored_);
@@ -279,8 +278,8 @@ AppliedEdit ShownInField::apply(qsizetype start, qsizetype end, const QString& r
     edit.fieldLength = oldShownEnd - shownStart + fieldDelta;
     edit.caret = shownAt(textEnd);
     // What the stored text gained and lost, without what stayed the same at either end.
-    const qsizetype same = commonPrefix(edit.removed, text);
-    const qsizetype sameAtEnd = commonSuffix(edit.removed, text, same);
+    const qsizetype same = sharedStart(edit.removed, text);
+    const qsizetype sameAtEnd = sharedEnd(edit.removed, text, same);
     edit.storedStart = start + same;
     edit.removed = edit.removed.mid(same, edit.removed.size() - same - sameAtEnd);
     edit.inserted = text.mid(same, text.size() - same - sameAtEnd);

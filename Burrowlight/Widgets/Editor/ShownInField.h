@@ -31,6 +31,11 @@ struct AppliedEdit {
     qsizetype caret = 0;
 };
 
+// How many code units two texts share at their start; and at their end, leaving the first `beyond`
+// code units of both out.
+qsizetype sharedStart(QStringView one, QStringView other);
+qsizetype sharedEnd(QStringView one, QStringView other, qsizetype beyond = 0);
+
 // A stored text as an editable field shows it: each character with at most as many of its marks as
 // a read-only text shows, as Qt's text engine takes seconds to lay out and edit a letter carrying
 // tens of thousands, and in a document each line break as one separator. Only the places where the
