@@ -58,28 +58,26 @@ void FieldHistory::clear() {
 }
 
 std::optional<FieldHistory::Move> FieldHistory::undo() {
-    if (done_.empty()) {
-        return std::nullopt;
-    }
-    Step step = std::move(done_.back());
-    done_.pop_back();
-    joins_ = false;
-    Move move{{step.start, step.start + step.inserted.size(), step.removed},
-              step.start + step.removed.size()};
-    undone_.push_back(std::move(step));
-    return move;
+    return moveLast(done_, undone_, true);
 }
 
 std::optional<FieldHistory::Move> FieldHistory::redo() {
-    if (undone_.empty()) {
+    return moveLast(undone_, done_, false);
+}
+
+// Takes the last step of `from` over to `to`, undoing it (`back`) or doing it again.
+std::optional<FieldHistory::Move> FieldHistory::moveLast(std::vector<Step>& from, std::vector<Step>& to,
+                                                         bool back) {
+    if (from.empty()) {
         return std::nullopt;
     }
-    Step step = std::move(undone_.back());
-    undone_.pop_back();
+    Step step = std::move(from.back());
+    from.pop_back();
     joins_ = false;
-    Move move{{step.start, step.start + step.removed.size(), step.inserted},
-              step.start + step.inserted.size()};
-    done_.push_back(std::move(step));
+    const QString& gone = back ? step.inserted : step.removed;
+    const QString& comes = back ? step.removed : step.inserted;
+    Move move{{step.start, step.start + gone.size(), comes}, step.start + comes.size()};
+    to.push_back(std::move(step));
     return move;
 }
 

@@ -38,6 +38,7 @@ class FieldHistory {
         QString inserted;
     };
     bool joinsLast(qsizetype start, const QString& removed, const QString& inserted);
+    std::optional<Move> moveLast(std::vector<Step>& from, std::vector<Step>& to, bool back);
 
     std::vector<Step> done_;
     std::vector<Step> undone_;
