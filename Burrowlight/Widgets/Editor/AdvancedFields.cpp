@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace burrowlight {
@@ -123,7 +124,10 @@ AdvancedFields::AdvancedFields(TunnelDraft& draft, ManualCache& manual, QString 
     note_->setMaximumHeight(lineHeight * 5 + 12);
     // As tall as it may be, no taller: a tall window leaves its room below the detail's sections.
     note_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    fieldText::bind(*note_, [this](const QString& text) { model_.setNote(text); });
+    fieldText::bind(*note_, [this](const QString& text) {
+        const QScopedValueRollback writing(writingNote_, true);
+        model_.setNote(text);
+    });
     addRow(tr("Note"), *note_);
 
     connect(&model_, &AdvancedFieldsModel::changed, this, &AdvancedFields::refresh);
@@ -289,7 +293,12 @@ void AdvancedFields::refresh() {
     attempts_->setVisible(model_.reconnects());
     fieldText::showUnlessTyping(*attempts_, model_.attemptsText());
     noteStale_ = !isVisible();
-    if (!noteStale_) {
+    // The note is read into the field only when it changed elsewhere: a key in the note, or in
+    // another field, does not convert a note of megabytes again.
+    if (writingNote_) {
+        shownNote_ = tunnel.note;
+    } else if (!noteStale_ && tunnel.note != shownNote_) {
+        shownNote_ = tunnel.note;
         fieldText::showUnlessTyping(*note_, QString::fromStdString(tunnel.note));
     }
 }

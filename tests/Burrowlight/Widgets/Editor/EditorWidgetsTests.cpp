@@ -147,6 +147,17 @@ class EditorWidgetsTests : public QObject {
         QVERIFY(!wrapsAnywhere(QString(999, QLatin1Char('w')) + QStringLiteral("  then words")));
         QVERIFY(!wrapsAnywhere(QString(1001, QLatin1Char(' ')) + QStringLiteral("words")));
         QVERIFY(wrapsAnywhere(QStringLiteral("words then ") + QString(1001, QLatin1Char('w'))));
+
+        // Typing on another line leaves the long word where it was; taking it away ends it.
+        QVERIFY(wrapsAnywhere(QString(1001, QLatin1Char('w')) + QStringLiteral("\nwords")));
+        QTextCursor cursor(fields.note().document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral(" more"));
+        QCOMPARE(fields.note().wordWrapMode(), QTextOption::WrapAnywhere);
+        cursor.movePosition(QTextCursor::Start);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral("short"));
+        QCOMPARE(fields.note().wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     }
 
     // While the user is elsewhere, a field ends a text too long for it in "…", where a line edit
