@@ -12,7 +12,8 @@
 // And the GUI thread's own processor time for one key (a letter typed at the end of the field, then
 // Backspace; the larger of the two), from the key to when the event loop has settled, in the name,
 // the server and the note of a tunnel whose server and note carry 200,000 marks (`keystroke/marks`),
-// of one with a 10 MB note of words (`keystroke/megabytes`), and of an ordinary one
+// of one with a 10 MB note of words on one line (`keystroke/megabytes`) or on lines of 80 characters
+// (`keystroke/megabyte_lines`), and of an ordinary one
 // (`keystroke/plain`), Advanced open: `name_cpu_ms`, `server_cpu_ms`, `note_cpu_ms`, each the median
 // of several rounds. Run them together: their ratio is what counts.
 // And what a crafted note costs the page of a trashed tunnel, shown in the main window: one letter and
@@ -254,7 +255,7 @@ BENCHMARK_CAPTURE(selectHugeTunnel, breaks, Text::breaks)->Iterations(1)->Unit(b
 BENCHMARK_CAPTURE(selectHugeTunnel, no_breaks, Text::noBreaks)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(selectHugeTunnel, marks, Text::marks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-enum class Keyed { marks, megabytes, plain };
+enum class Keyed { marks, megabytes, megabyteLines, plain };
 
 Tunnel keyedTunnel(Keyed kind) {
     Tunnel tunnel = Tunnel::created();
@@ -270,6 +271,8 @@ Tunnel keyedTunnel(Keyed kind) {
         tunnel.note = carryingMarks("a");
     } else if (kind == Keyed::megabytes) {
         tunnel.note = repeatedTo("abcdefghij ", 10'000'000);
+    } else if (kind == Keyed::megabyteLines) {
+        tunnel.note = repeatedTo(repeatedTo("abcdefghij ", 79) + "\n", 10'000'000);
     }
     return tunnel;
 }
@@ -335,6 +338,9 @@ void keystroke(benchmark::State& state, Keyed kind) {
 }
 BENCHMARK_CAPTURE(keystroke, marks, Keyed::marks)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(keystroke, megabytes, Keyed::megabytes)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keystroke, megabyte_lines, Keyed::megabyteLines)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(keystroke, plain, Keyed::plain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 enum class Note { brief, marks, letters, words, megabytes, markedWords };
