@@ -2,9 +2,12 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <memory>
 
 using namespace burrowlight;
 
@@ -124,6 +127,26 @@ class FieldTextTests : public QObject {
         QCOMPARE(name.stored, QStringLiteral("name"));
         name.type(QStringLiteral("k"));
         QCOMPARE(name.stored, QStringLiteral("namek"));
+    }
+
+    // The field's menu undoes and redoes what the keys do, marks not shown included.
+    void theMenuUndoesAndRedoes() {
+        const QString name = carrying(QStringLiteral("a"), 50);
+        Line crafted(name);
+        crafted.field.selectAll();
+        crafted.key(Qt::Key_Delete);
+        const auto choose = [&crafted](int entry) {
+            QContextMenuEvent asked(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                    crafted.field.mapToGlobal(QPoint(4, 4)));
+            QCoreApplication::sendEvent(&crafted.field, &asked);
+            const std::unique_ptr<QMenu> menu(crafted.field.findChild<QMenu*>());
+            QVERIFY(menu && menu->actions().at(entry)->isEnabled());
+            menu->actions().at(entry)->trigger();
+        };
+        choose(0);
+        QCOMPARE(crafted.stored, name);
+        choose(1);
+        QCOMPARE(crafted.stored, QString());
     }
 
     // What the user selected is what the edit replaces, however alike the texts around it.
