@@ -8,6 +8,26 @@
 
 namespace tunnelkit::text {
 
+namespace {
+
+// Decodes `utf8` a code point at a time, an ill-formed sequence as U+FFFD, until `visit` answers
+// true; whether it did.
+template <class Visit> bool decodeUntil(std::string_view utf8, Visit visit) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto length = static_cast<int32_t>(utf8.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT_OR_FFFD(bytes, i, length, c);
+        if (visit(static_cast<char32_t>(c))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool isBlank(char32_t c) {
     return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
 }
@@ -54,14 +74,10 @@ bool isWellFormedUTF8(std::string_view bytes) {
 std::u32string toCodePoints(std::string_view utf8) {
     std::u32string out;
     out.reserve(utf8.size());
-    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
-    const auto length = static_cast<int32_t>(utf8.size());
-    int32_t i = 0;
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT_OR_FFFD(bytes, i, length, c);
-        out.push_back(static_cast<char32_t>(c));
-    }
+    decodeUntil(utf8, [&out](char32_t c) {
+        out.push_back(c);
+        return false;
+    });
     return out;
 }
 
@@ -87,18 +103,7 @@ std::string fromCodePoints(std::u32string_view codePoints) {
 }
 
 bool containsAny(std::string_view utf8, CodePointTest test) {
-    // Decoded as it goes, as `toCodePoints` decodes: the first match ends the search.
-    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
-    const auto length = static_cast<int32_t>(utf8.size());
-    int32_t i = 0;
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT_OR_FFFD(bytes, i, length, c);
-        if (test(static_cast<char32_t>(c))) {
-            return true;
-        }
-    }
-    return false;
+    return decodeUntil(utf8, test);
 }
 
 std::string trim(std::string_view utf8, CodePointTest test) {

@@ -53,7 +53,7 @@ void DetailContext::detachViews() {
 }
 
 void DetailContext::followSavedTunnel() {
-    const auto saved = savedTunnel();
+    const Tunnel* saved = savedTunnel();
     if (!saved) {
         return;
     }
@@ -122,14 +122,7 @@ void DetailContext::setStorageProblem(std::optional<QString> problem) {
     emit storageProblemChanged();
 }
 
-std::optional<Tunnel> DetailContext::savedTunnel() const {
-    if (const Tunnel* saved = savedRecord()) {
-        return *saved;
-    }
-    return std::nullopt;
-}
-
-const Tunnel* DetailContext::savedRecord() const {
+const Tunnel* DetailContext::savedTunnel() const {
     if (draft_->isNew()) {
         return nullptr;
     }
@@ -139,7 +132,7 @@ const Tunnel* DetailContext::savedRecord() const {
 }
 
 std::shared_ptr<tunnelkit::TunnelConnection> DetailContext::connection() const {
-    if (!savedRecord()) {
+    if (!savedTunnel()) {
         return nullptr;
     }
     return app_.engine().connection(id());

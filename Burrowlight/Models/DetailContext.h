@@ -39,10 +39,9 @@ class DetailContext : public QObject {
     EditorFocusState& focus() { return focus_; }
     const WindowSources& sources() const { return sources_; }
 
+    // The saved tunnel as the controller holds it, not copied: good until the stored tunnels change.
     // None while the draft is new; a trashed tunnel is found too.
-    std::optional<tunnelkit::Tunnel> savedTunnel() const;
-    // The same tunnel as the controller holds it, not copied: good until the stored tunnels change.
-    const tunnelkit::Tunnel* savedRecord() const;
+    const tunnelkit::Tunnel* savedTunnel() const;
     // The saved tunnel's connection, made on first request; none while new or when the id is unknown.
     std::shared_ptr<tunnelkit::TunnelConnection> connection() const;
     // The connection's state as the window shows it; none without a connection.

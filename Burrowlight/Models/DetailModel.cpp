@@ -14,10 +14,6 @@ namespace burrowlight {
 using tunnelkit::Date;
 using tunnelkit::TunnelState;
 
-QString DetailModel::title(bool isNew, const std::optional<tunnelkit::Tunnel>& saved) {
-    return title(isNew, saved ? &*saved : nullptr);
-}
-
 QString DetailModel::title(bool isNew, const tunnelkit::Tunnel* saved) {
     if (isNew) {
         return tr("New Tunnel");

@@ -43,11 +43,6 @@ ForwardRowFacts forwardRowFacts(const Forward& forward, bool isConnected) {
     return facts;
 }
 
-bool showsConfigSection(const std::optional<tunnelkit::Tunnel>& saved,
-                        const std::optional<tunnelkit::ResolvedHost>& host) {
-    return showsConfigSection(saved ? &*saved : nullptr, host);
-}
-
 bool showsConfigSection(const tunnelkit::Tunnel* saved, const std::optional<tunnelkit::ResolvedHost>& host) {
     if (!saved || !host) {
         return false;
@@ -66,11 +61,6 @@ std::optional<tunnelkit::Tunnel> sshCommandTunnel(const TunnelDraft& draft,
         return draft.makeTunnel();
     }
     return saved;
-}
-
-std::optional<QString> sshCommandText(const TunnelDraft& draft, const std::optional<tunnelkit::Tunnel>& saved,
-                                      const tunnelkit::SSHCommandBuilder& builder) {
-    return sshCommandText(draft, saved ? &*saved : nullptr, builder);
 }
 
 std::optional<QString> sshCommandText(const TunnelDraft& draft, const tunnelkit::Tunnel* saved,

@@ -27,8 +27,6 @@ ForwardRowFacts forwardRowFacts(const tunnelkit::Forward& forward, bool isConnec
 
 // Whether the "From ~/.ssh/config" section shows: a saved tunnel whose stored host resolves to a
 // config host that adds something to the plain name.
-bool showsConfigSection(const std::optional<tunnelkit::Tunnel>& saved,
-                        const std::optional<tunnelkit::ResolvedHost>& host);
 bool showsConfigSection(const tunnelkit::Tunnel* saved, const std::optional<tunnelkit::ResolvedHost>& host);
 // Whether the "Session" section shows: connected, with at least one fact.
 bool showsSessionSection(const std::optional<tunnelkit::TunnelState>& state,
@@ -39,8 +37,6 @@ std::optional<tunnelkit::Tunnel> sshCommandTunnel(const TunnelDraft& draft,
                                                   const std::optional<tunnelkit::Tunnel>& saved);
 
 // The command the "SSH Command" section shows; none hides the section.
-std::optional<QString> sshCommandText(const TunnelDraft& draft, const std::optional<tunnelkit::Tunnel>& saved,
-                                      const tunnelkit::SSHCommandBuilder& builder);
 std::optional<QString> sshCommandText(const TunnelDraft& draft, const tunnelkit::Tunnel* saved,
                                       const tunnelkit::SSHCommandBuilder& builder);
 

@@ -115,8 +115,8 @@ void MainWindowModel::updateDetailPane() {
     QString title;
     if (detailPane_.kind == DetailPane::Kind::editor || detailPane_.kind == DetailPane::Kind::trashed) {
         const auto& draft = app_.drafts().newTunnel();
-        title = DetailModel::title(draft && draft->id() == detailPane_.id,
-                                   app_.controller().tunnel(detailPane_.id));
+        const auto saved = app_.controller().tunnel(detailPane_.id);
+        title = DetailModel::title(draft && draft->id() == detailPane_.id, saved ? &*saved : nullptr);
     }
     if (title != detailTitle_) {
         detailTitle_ = title;

@@ -141,7 +141,7 @@ void TunnelDetail::pressSave() {
 
 void TunnelDetail::refresh() {
     refreshBar();
-    scroll_.setAccessibleName(DetailModel::title(context_.draft().isNew(), context_.savedRecord()));
+    scroll_.setAccessibleName(DetailModel::title(context_.draft().isNew(), context_.savedTunnel()));
     const auto state = context_.state();
     const auto problem = context_.problem();
     banner_.setVisible(DetailModel::showsProblemBanner(state, problem));
@@ -165,7 +165,7 @@ void TunnelDetail::refreshBar() {
 }
 
 void TunnelDetail::refreshSections() {
-    const tunnelkit::Tunnel* saved = context_.savedRecord();
+    const tunnelkit::Tunnel* saved = context_.savedTunnel();
     if (config_) {
         const auto host = saved ? context_.app().configHosts().host(saved->host) : std::nullopt;
         showIf(*config_, detail::showsConfigSection(saved, host));

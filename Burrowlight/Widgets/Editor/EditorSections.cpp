@@ -114,7 +114,7 @@ QWidget& factRow(const QString& label, const QString& value, QWidget& parent) {
 }
 
 std::optional<tunnelkit::ResolvedHost> savedConfigHost(DetailContext& context) {
-    const auto saved = context.savedTunnel();
+    const tunnelkit::Tunnel* saved = context.savedTunnel();
     return saved ? context.app().configHosts().host(saved->host) : std::nullopt;
 }
 
@@ -275,7 +275,7 @@ std::unique_ptr<QWidget> EditorSections::configSection(DetailContext& context) {
     auto [section, content] = headedCard(tr("From ~/.ssh/config"));
     const auto fill = [&context, content = content, card = content->parentWidget()] {
         clear(*content);
-        const auto saved = context.savedTunnel();
+        const tunnelkit::Tunnel* saved = context.savedTunnel();
         const auto host = savedConfigHost(context);
         showIf(*card->parentWidget(), detail::showsConfigSection(saved, host));
         if (!saved || !host) {

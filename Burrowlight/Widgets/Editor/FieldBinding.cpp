@@ -276,7 +276,6 @@ class LineBinding : public Binding {
     struct InputMethodChange {
         qsizetype replacementStart;
         qsizetype replacementLength;
-        qsizetype commitLength;
         bool takesInput;
     };
 
@@ -356,7 +355,6 @@ class LineBinding : public Binding {
             return false;
         }
         inputMethod_ = InputMethodChange{event.replacementStart(), event.replacementLength(),
-                                         event.commitString().size(),
                                          !event.commitString().isEmpty() || event.replacementLength() > 0 ||
                                              event.preeditString() != preedit_};
         preedit_ = event.preeditString();
@@ -593,11 +591,6 @@ bool isBound(const QObject& field) {
 bool settling(const QObject& field) {
     const Binding* binding = bindingOf(field);
     return binding && binding->settling();
-}
-
-bool hidesMarks(const QObject& field) {
-    const Binding* binding = bindingOf(field);
-    return binding && binding->hidesMarks();
 }
 
 const QString& wholeText(const QObject& field) {

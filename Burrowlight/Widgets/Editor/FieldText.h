@@ -41,7 +41,6 @@ bool isBound(const QObject& field);
 // Whether the field is changing at its binding's hand, or holds a change the binding has not taken
 // in yet: what Qt would tell assistive technology of it the binding tells in the whole text's terms.
 bool settling(const QObject& field);
-bool hidesMarks(const QObject& field);
 const QString& wholeText(const QObject& field);
 qsizetype wholeTextPosition(const QObject& field, qsizetype fieldPosition);
 qsizetype fieldPosition(const QObject& field, qsizetype wholeTextPosition);

@@ -21,19 +21,6 @@ bool breaksLine(QChar unit) {
            code == frameEnd;
 }
 
-// Below U+0300 no code unit joins the one before it but LF after CR, and none joins the one after
-// it: such a unit and its neighbours need no finder to tell their characters.
-constexpr char16_t firstJoining = 0x300;
-
-bool joinsNone(QChar unit) {
-    return unit.unicode() < firstJoining;
-}
-
-bool isLineBreakPair(QStringView text, qsizetype at) {
-    return at >= 0 && at + 1 < text.size() && text.at(at) == QLatin1Char('\r') &&
-           text.at(at + 1) == QLatin1Char('\n');
-}
-
 // How far around an edit a character that shows all of its code units may reach.
 constexpr qsizetype reach = 2 * mostShownOfACharacter;
 
@@ -71,7 +58,6 @@ ShownInField::ShownInField(QString stored, FieldBreaks breaks) : stored_(std::mo
             spots_.push_back({marks->start, marks->start - excess, marks->end - marks->start, 0,
                               marks->character, cuttable(marks->start, marks->end, {})});
             excess += marks->end - marks->start;
-            ++hiddenCount_;
             ++marks;
         } else {
             spots_.push_back({pair, pair - excess, 2, 1, pair, false});
@@ -86,18 +72,12 @@ qsizetype ShownInField::shownLength() const {
                           : stored_.size() - (spots_.back().storedEnd() - spots_.back().shownEnd());
 }
 
+bool ShownInField::hidesMarks() const {
+    return std::ranges::any_of(spots_, &Spot::hides);
+}
+
 QString ShownInField::shown() const {
-    QString shown;
-    shown.reserve(shownLength());
-    qsizetype from = 0;
-    for (const Spot& spot : spots_) {
-        shown += asShown(QStringView(stored_).sliced(from, spot.stored - from));
-        if (!spot.hides()) {
-            shown += paragraphSeparator;
-        }
-        from = spot.storedEnd();
-    }
-    return shown += asShown(QStringView(stored_).sliced(from));
+    return shownBetween(0, shownLength());
 }
 
 QString ShownInField::shownBetween(qsizetype start, qsizetype end) const {
@@ -268,9 +248,6 @@ AppliedEdit ShownInField::apply(qsizetype start, qsizetype end, const QString& r
         spots_[spot].character += delta;
         spots_[spot].shown += shownDelta;
     }
-    hiddenCount_ -= std::count_if(spots_.begin() + first, spots_.begin() + beyond,
-                                  [](const Spot& spot) { return spot.hides(); });
-    hiddenCount_ += std::ranges::count_if(found, &Spot::hides);
     spots_.erase(spots_.begin() + first, spots_.begin() + beyond);
     spots_.insert(spots_.begin() + first, found.begin(), found.end());
 
@@ -295,8 +272,8 @@ qsizetype ShownInField::characterStartBefore(qsizetype stored) const {
     if (const Spot* spot = hiddenAround(last)) {
         return spot->character;
     }
-    if (joinsNone(text.at(last)) && (last == 0 || joinsNone(text.at(last - 1)))) {
-        return isLineBreakPair(text, last - 1) ? last - 1 : last;
+    if (joinsNoNeighbour(text.at(last)) && (last == 0 || joinsNoNeighbour(text.at(last - 1)))) {
+        return startsLineBreakPair(text, last - 1) ? last - 1 : last;
     }
     // The character is short: it starts within reach, where reading may start from the end of any
     // character of hidden marks, or from anywhere but inside a surrogate pair.
@@ -320,9 +297,9 @@ qsizetype ShownInField::characterEndAt(qsizetype start, qsizetype stored,
         return text.size();
     }
     const QChar unit = text.at(stored);
-    const bool followedFreely = stored + 1 == text.size() || joinsNone(text.at(stored + 1));
-    if (joinsNone(unit) && followedFreely && (stored == 0 || joinsNone(text.at(stored - 1)))) {
-        return isLineBreakPair(text, stored) ? stored + 2 : stored + 1;
+    const bool followedFreely = stored + 1 == text.size() || joinsNoNeighbour(text.at(stored + 1));
+    if (joinsNoNeighbour(unit) && followedFreely && (stored == 0 || joinsNoNeighbour(text.at(stored - 1)))) {
+        return startsLineBreakPair(text, stored) ? stored + 2 : stored + 1;
     }
     qsizetype readTo = std::min(text.size(), stored + reach);
     if (readTo < text.size() && text.at(readTo).isLowSurrogate()) {
@@ -399,7 +376,7 @@ QString ShownInField::show(qsizetype start, qsizetype end, qsizetype shownStart,
                            const std::vector<Kept>& kept, std::vector<Spot>& spots) const {
     const QStringView region = QStringView(stored_).sliced(start, end - start);
     QString shown;
-    if (kept.empty() && std::ranges::all_of(region, joinsNone)) {
+    if (kept.empty() && std::ranges::all_of(region, joinsNoNeighbour)) {
         if (breaks_ == FieldBreaks::asStored) {
             return region.toString();
         }
@@ -425,18 +402,12 @@ void ShownInField::showCharacter(qsizetype start, qsizetype end, qsizetype shown
                                  const std::vector<Kept>& kept, QString& shown,
                                  std::vector<Spot>& spots) const {
     const QStringView text(stored_);
-    if (breaks_ == FieldBreaks::asParagraphs && end - start == 2 && isLineBreakPair(text, start)) {
+    if (breaks_ == FieldBreaks::asParagraphs && end - start == 2 && startsLineBreakPair(text, start)) {
         spots.push_back({start, shownStart + shown.size(), 2, 1, start, false});
         shown += paragraphSeparator;
         return;
     }
-    qsizetype shownUnits = end - start;
-    if (shownUnits > mostShownOfACharacter) {
-        shownUnits = mostShownOfACharacter;
-        if (text.at(start + shownUnits - 1).isHighSurrogate()) {
-            --shownUnits;
-        }
-    }
+    const qsizetype shownUnits = shownUnitsOf(text, start, end);
     shown += asShown(text.sliced(start, shownUnits));
     if (start + shownUnits < end) {
         spots.push_back({start + shownUnits, shownStart + shown.size(), end - start - shownUnits, 0, start,

@@ -47,7 +47,7 @@ class ShownInField {
 
     const QString& stored() const { return stored_; }
     qsizetype shownLength() const;
-    bool hidesMarks() const { return hiddenCount_ > 0; }
+    bool hidesMarks() const;
     // All of what shows, as the field holds it, and what shows from `start` to `end`.
     QString shown() const;
     QString shownBetween(qsizetype start, qsizetype end) const;
@@ -116,7 +116,6 @@ class ShownInField {
     QString stored_;
     FieldBreaks breaks_;
     std::vector<Spot> spots_;
-    qsizetype hiddenCount_ = 0;
 };
 
 } // namespace burrowlight

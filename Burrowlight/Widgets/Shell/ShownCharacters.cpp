@@ -11,17 +11,8 @@ namespace {
 // as it is made, and only the start of a long text may show.
 constexpr qsizetype firstReading = 8192;
 
-// Below U+0300 no code unit joins the one before it but LF after CR: each is a character of its own,
-// and finding characters there needs no finder.
-constexpr char16_t firstJoining = 0x300;
-
 bool joinsNone(QStringView stretch) {
-    return std::ranges::all_of(stretch, [](QChar unit) { return unit.unicode() < firstJoining; });
-}
-
-bool isLineBreakPair(const QString& text, qsizetype at) {
-    return at > 0 && at < text.size() && text.at(at - 1) == QLatin1Char('\r') &&
-           text.at(at) == QLatin1Char('\n');
+    return std::ranges::all_of(stretch, joinsNoNeighbour);
 }
 
 // A stretch never ends between the halves of a surrogate pair: the finder would take the first half
@@ -52,13 +43,7 @@ class Reading {
 
   private:
     bool take(qsizetype end) {
-        qsizetype kept = end - start_;
-        if (kept > mostShownOfACharacter) {
-            kept = mostShownOfACharacter;
-            if (text_.at(start_ + kept - 1).isHighSurrogate()) {
-                --kept;
-            }
-        }
+        const qsizetype kept = shownUnitsOf(text_, start_, end);
         if (count_ + kept > mostShown_) {
             shown_.end = start_;
             return false;
@@ -73,7 +58,7 @@ class Reading {
 
     bool takePlain(qsizetype stretchEnd) {
         qsizetype end = stretchEnd < text_.size() ? stretchEnd - 1 : stretchEnd;
-        if (isLineBreakPair(text_, end)) {
+        if (startsLineBreakPair(text_, end - 1)) {
             --end;
         }
         if (count_ + (end - start_) <= mostShown_) {
@@ -82,7 +67,7 @@ class Reading {
             return true;
         }
         qsizetype cut = start_ + (mostShown_ - count_);
-        if (isLineBreakPair(text_, cut)) {
+        if (startsLineBreakPair(text_, cut - 1)) {
             --cut;
         }
         shown_.end = cut;
@@ -113,6 +98,20 @@ class Reading {
 };
 
 } // namespace
+
+qsizetype shownUnitsOf(QStringView text, qsizetype start, qsizetype end) {
+    if (end - start <= mostShownOfACharacter) {
+        return end - start;
+    }
+    // Never half of a surrogate pair.
+    return text.at(start + mostShownOfACharacter - 1).isHighSurrogate() ? mostShownOfACharacter - 1
+                                                                        : mostShownOfACharacter;
+}
+
+bool startsLineBreakPair(QStringView text, qsizetype at) {
+    return at >= 0 && at + 1 < text.size() && text.at(at) == QLatin1Char('\r') &&
+           text.at(at + 1) == QLatin1Char('\n');
+}
 
 // The text is read a stretch at a time, each from the start of a character: a character's end is
 // known only before the stretch ends, and a character longer than a stretch is read again in one

@@ -13,6 +13,16 @@ inline constexpr qsizetype mostShownOfACharacter = 32;
 // each new width lays out all of them again.
 inline constexpr qsizetype mostShownOfAText = 4096;
 
+// How many of its code units the character from `start` to `end` of `text` shows.
+qsizetype shownUnitsOf(QStringView text, qsizetype start, qsizetype end);
+// Below U+0300 no code unit joins the one before it but LF after CR, and none joins the one after
+// it: such a unit and its neighbours need no finder to tell their characters.
+inline bool joinsNoNeighbour(QChar unit) {
+    return unit.unicode() < 0x300;
+}
+// Whether a CR LF starts at `at`.
+bool startsLineBreakPair(QStringView text, qsizetype at);
+
 // Marks of a character beyond those it shows, from `start` to `end`; the character starts at
 // `character`.
 struct HiddenMarks {

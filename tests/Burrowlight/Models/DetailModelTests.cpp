@@ -177,11 +177,11 @@ class DetailModelTests : public QObject {
     void sectionConditions() {
         const Tunnel saved = savedTunnel();
         tunnelkit::ResolvedHost plain{"db.example.com", "db.example.com", "", 22, std::nullopt, {}};
-        QVERIFY(!detail::showsConfigSection(saved, plain));
+        QVERIFY(!detail::showsConfigSection(&saved, plain));
         auto jumping = plain;
         jumping.proxyJump = "bastion";
-        QVERIFY(detail::showsConfigSection(saved, jumping));
-        QVERIFY(!detail::showsConfigSection(std::nullopt, jumping));
+        QVERIFY(detail::showsConfigSection(&saved, jumping));
+        QVERIFY(!detail::showsConfigSection(nullptr, jumping));
 
         tunnelkit::SessionInfo session;
         QVERIFY(!detail::showsSessionSection(TunnelState::connected(now), session));
@@ -194,14 +194,14 @@ class DetailModelTests : public QObject {
         broken.setPort(QStringLiteral("x"));
         QCOMPARE(detail::sshCommandTunnel(broken, saved), std::optional(saved));
         TunnelDraft blankNew(Tunnel::created(), true);
-        QVERIFY(!detail::sshCommandText(blankNew, std::nullopt, builder()));
+        QVERIFY(!detail::sshCommandText(blankNew, nullptr, builder()));
 
         // The text shown is the command of that tunnel as the draft breaks and mends, under each builder.
         auto withoutConfig = builder();
         withoutConfig.usesConfigFiles = false;
         const auto agrees = [&](const TunnelDraft& draft, const tunnelkit::SSHCommandBuilder& shaping) {
             const auto invocation = shaping.invocation(*detail::sshCommandTunnel(draft, saved));
-            QCOMPARE(detail::sshCommandText(draft, saved, shaping),
+            QCOMPARE(detail::sshCommandText(draft, &saved, shaping),
                      std::optional(QString::fromStdString(invocation->displayCommand)));
         };
         TunnelDraft edited(saved, false);
