@@ -59,8 +59,9 @@ class Binding : public QObject {
     Q_OBJECT
 
   public:
-    Binding(QWidget& field, Write write, FieldBreaks breaks)
-        : QObject(&field), field_(field), write_(std::move(write)), breaks_(breaks) {}
+    Binding(QWidget& field, Write write, FieldBreaks breaks, qsizetype longestLine = longestShownLine)
+        : QObject(&field), field_(field), write_(std::move(write)), breaks_(breaks),
+          longestLine_(longestLine) {}
 
     const QString& stored() const { return contents_.stored(); }
     bool hidesMarks() const { return contents_.hidesMarks(); }
@@ -95,7 +96,7 @@ class Binding : public QObject {
             return false;
         }
         const QString before = contents_.stored();
-        contents_ = ShownInField(stored, breaks_);
+        contents_ = ShownInField(stored, breaks_, longestLine_);
         history_.clear();
         {
             const QScopedValueRollback quiet(quiet_, true);
@@ -113,7 +114,7 @@ class Binding : public QObject {
     }
 
   protected:
-    void start(const QString& inField) { contents_ = ShownInField(inField, breaks_); }
+    void start(const QString& inField) { contents_ = ShownInField(inField, breaks_, longestLine_); }
     const ShownInField& contents() const { return contents_; }
     bool quiet() const { return quiet_; }
 
@@ -206,6 +207,7 @@ class Binding : public QObject {
     QWidget& field_;
     Write write_;
     FieldBreaks breaks_;
+    qsizetype longestLine_;
     ShownInField contents_;
     FieldHistory history_;
     bool quiet_ = false;
@@ -403,8 +405,8 @@ class LineBinding : public Binding {
 // paragraph separator, and Shift+Enter makes a line break as Enter does.
 class DocumentBinding : public Binding {
   public:
-    DocumentBinding(QPlainTextEdit& field, Write write)
-        : Binding(field, std::move(write), FieldBreaks::asParagraphs), field_(field) {
+    DocumentBinding(QPlainTextEdit& field, Write write, qsizetype longestLine)
+        : Binding(field, std::move(write), FieldBreaks::asParagraphs, longestLine), field_(field) {
         // The binding keeps the history: the document's own could not bring back marks it never held.
         field.document()->setUndoRedoEnabled(false);
         start(field.document()->toRawText());
@@ -568,8 +570,8 @@ void bindLine(QLineEdit& field, Write write) {
     fieldAccessibility::follow(field);
 }
 
-void bindDocument(QPlainTextEdit& field, Write write) {
-    new DocumentBinding(field, std::move(write)); // owned by the field
+void bindDocument(QPlainTextEdit& field, Write write, qsizetype longestLine) {
+    new DocumentBinding(field, std::move(write), longestLine); // owned by the field
     fieldAccessibility::follow(field);
 }
 

@@ -47,7 +47,8 @@ qsizetype sharedEnd(QStringView one, QStringView other, qsizetype beyond) {
     return length;
 }
 
-ShownInField::ShownInField(QString stored, FieldBreaks breaks) : stored_(std::move(stored)), breaks_(breaks) {
+ShownInField::ShownInField(QString stored, FieldBreaks breaks, qsizetype longestLine)
+    : stored_(std::move(stored)), breaks_(breaks), longestLine_(longestLine) {
     const ShownCharacters found = findShownCharacters(stored_);
     const QStringView text(stored_);
     auto marks = found.hidden.begin();

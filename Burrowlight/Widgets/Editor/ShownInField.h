@@ -9,6 +9,10 @@ namespace burrowlight {
 // LF, the paragraph separator, and the two code points that mark a frame) as one paragraph
 // separator.
 enum class FieldBreaks { asStored, asParagraphs };
+// A document lays out a paragraph whole, taking seconds for one of megabytes at each key: a line
+// longer than this many shown code units shows in pieces, split by breaks that stand for nothing
+// stored.
+inline constexpr qsizetype longestShownLine = 2048;
 
 // What stood from `start` to `end` is now `text`.
 struct TextEdit {
@@ -43,7 +47,8 @@ qsizetype sharedEnd(QStringView one, QStringView other, qsizetype beyond = 0);
 // edit costs what it touches, not what the text holds: what it changes is found again around it.
 class ShownInField {
   public:
-    explicit ShownInField(QString stored = {}, FieldBreaks breaks = FieldBreaks::asStored);
+    explicit ShownInField(QString stored = {}, FieldBreaks breaks = FieldBreaks::asStored,
+                          qsizetype longestLine = longestShownLine);
 
     const QString& stored() const { return stored_; }
     qsizetype shownLength() const;
@@ -115,6 +120,7 @@ class ShownInField {
 
     QString stored_;
     FieldBreaks breaks_;
+    qsizetype longestLine_;
     std::vector<Spot> spots_;
 };
 
