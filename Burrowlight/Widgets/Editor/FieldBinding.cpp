@@ -119,9 +119,10 @@ class Binding : public QObject {
     bool quiet() const { return quiet_; }
 
     // The field changed by itself: what the field now holds there goes into the stored text.
-    void fieldChanged(const FieldChange& change) {
+    // `caretBefore`: where the caret stood, with nothing selected, as the field made the change.
+    void fieldChanged(const FieldChange& change, std::optional<qsizetype> caretBefore = std::nullopt) {
         const QString inserted = fieldText(change.start, change.start + change.length);
-        const AppliedEdit applied = contents_.fieldChanged(change.start, change.end, inserted);
+        const AppliedEdit applied = contents_.fieldChanged(change.start, change.end, inserted, caretBefore);
         history_.record(applied.storedStart, applied.removed, applied.inserted);
         follow(applied, std::nullopt);
     }
@@ -523,7 +524,9 @@ class DocumentBinding : public Binding {
         if (confused || !fits) {
             fieldChangedSomehow();
         } else if (const auto changed = withoutUnchanged(*change)) {
-            fieldChanged(*changed);
+            const auto [selectionStart, selectionEnd] = placeBefore_;
+            fieldChanged(*changed,
+                         selectionStart == selectionEnd ? std::optional(selectionStart) : std::nullopt);
         }
     }
 

@@ -75,11 +75,15 @@ class Reading {
     }
 
     bool takeFound(qsizetype stretchEnd) {
+        const qsizetype readFrom = readingStartFor(text_, start_);
         QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme,
-                                       QStringView(text_).sliced(start_, stretchEnd - start_));
+                                       QStringView(text_).sliced(readFrom, stretchEnd - readFrom));
         const qsizetype stretchStart = start_;
         for (qsizetype end = characters.toNextBoundary(); end != -1; end = characters.toNextBoundary()) {
-            end += stretchStart;
+            end += readFrom;
+            if (end <= stretchStart) {
+                continue;
+            }
             if (end == stretchEnd && end < text_.size()) {
                 break;
             }
@@ -106,6 +110,35 @@ qsizetype shownUnitsOf(QStringView text, qsizetype start, qsizetype end) {
     // Never half of a surrogate pair.
     return text.at(start + mostShownOfACharacter - 1).isHighSurrogate() ? mostShownOfACharacter - 1
                                                                         : mostShownOfACharacter;
+}
+
+bool regionalIndicatorAt(QStringView text, qsizetype at) {
+    return at >= 0 && at + 1 < text.size() && text.at(at).unicode() == 0xD83C &&
+           text.at(at + 1).unicode() >= 0xDDE6 && text.at(at + 1).unicode() <= 0xDDFF;
+}
+
+qsizetype readingStartFor(QStringView text, qsizetype at) {
+    if (!regionalIndicatorAt(text, at)) {
+        return at;
+    }
+    qsizetype runStart = at;
+    while (regionalIndicatorAt(text, runStart - 2)) {
+        runStart -= 2;
+    }
+    if (runStart == 0) {
+        return (at / 2) % 2 == 0 ? at : at - 2;
+    }
+    const qsizetype before = runStart - (runStart >= 2 && text.at(runStart - 1).isLowSurrogate() &&
+                                                 text.at(runStart - 2).isHighSurrogate()
+                                             ? 2
+                                             : 1);
+    if (at == runStart) {
+        return before;
+    }
+    QTextBoundaryFinder pairs(QTextBoundaryFinder::Grapheme, text.sliced(before, runStart + 4 - before));
+    pairs.setPosition(runStart + 2 - before);
+    const qsizetype pairing = pairs.isAtBoundary() ? runStart + 2 : runStart;
+    return ((at - pairing) / 2) % 2 == 0 ? at : at - 2;
 }
 
 bool startsLineBreakPair(QStringView text, qsizetype at) {

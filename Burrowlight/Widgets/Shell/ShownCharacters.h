@@ -22,6 +22,12 @@ inline bool joinsNoNeighbour(QChar unit) {
 }
 // Whether a CR LF starts at `at`.
 bool startsLineBreakPair(QStringView text, qsizetype at);
+// Whether a regional indicator (U+1F1E6 to U+1F1FF) starts at `at`.
+bool regionalIndicatorAt(QStringView text, qsizetype at);
+// Where a finder must start reading for the characters it finds from `at` on to be the whole
+// text's: Qt pairs regional indicators from the start of their run, or from the second of them when
+// a pictograph stands before the run.
+qsizetype readingStartFor(QStringView text, qsizetype at);
 
 // Marks of a character beyond those it shows, from `start` to `end`; the character starts at
 // `character`.

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTextBlock>
 #include <memory>
 
 using namespace burrowlight;
@@ -71,11 +72,12 @@ class FieldTextTests : public QObject {
         typed.type(QStringLiteral("x"));
         QCOMPARE(typed.stored, QStringLiteral("\nx"));
 
-        Note loneCR(QStringLiteral("one\rtwo"));
+        // A new break after a lone CR stands before it: the CR the user never touched stays alone.
+        Note loneCR(QStringLiteral("one\rtwo\rthree"));
         loneCR.caretAt(4);
         loneCR.key(Qt::Key_Return);
-        QCOMPARE(loneCR.stored, QStringLiteral("one\r\n\ntwo"));
-        QCOMPARE(loneCR.field.document()->blockCount(), 3);
+        QCOMPARE(loneCR.stored, QStringLiteral("one\n\rtwo\rthree"));
+        QCOMPARE(loneCR.field.document()->blockCount(), 4);
 
         Note pairs(QStringLiteral("a\r\nb\r\nc"));
         QCOMPARE(pairs.field.document()->toRawText(), QStringLiteral("a\u2029b\u2029c"));
@@ -95,6 +97,48 @@ class FieldTextTests : public QObject {
         marked.undo();
         marked.type(QStringLiteral("k"));
         QCOMPARE(marked.stored, QStringLiteral("\uFDD0a\u00a0kb"));
+    }
+
+    // Regional indicators pair from the start of their run: taking one out pairs every flag after it
+    // anew, and the marks a field hides go with the character they now end.
+    void hiddenMarksFollowFlagsPairedAnew() {
+        const QString flag = QString::fromUcs4(U"\U0001F1E6\U0001F1E8");
+        const QString flags = flag + flag + carrying(flag, 67);
+        const QString left = QString::fromUcs4(U"\U0001F1E6\U0001F1E6\U0001F1E8\U0001F1E6");
+        const auto takeOutThenDeleteTheLast = [](auto& field, Qt::KeyboardModifiers toEnds, int rights) {
+            field.key(Qt::Key_Home, toEnds);
+            for (int right = 0; right < rights; ++right) {
+                field.key(Qt::Key_Right);
+            }
+            field.key(Qt::Key_Backspace);
+            field.key(Qt::Key_End, toEnds);
+            field.key(Qt::Key_Left, Qt::ShiftModifier);
+            field.key(Qt::Key_Delete);
+        };
+        Line name(QStringLiteral("Flags") + flags);
+        takeOutThenDeleteTheLast(name, Qt::NoModifier, 6);
+        QCOMPARE(name.stored, QStringLiteral("Flags") + left);
+
+        Note note(QStringLiteral("x") + flags);
+        takeOutThenDeleteTheLast(note, Qt::ControlModifier, 2);
+        QCOMPARE(note.stored, QStringLiteral("x") + left);
+    }
+
+    // A line longer than a piece shows in pieces that nothing stored holds: the model, copying and
+    // a screen reader get the line whole, and Backspace at a piece's start takes the letter before.
+    void aLongLineShowsInPieces() {
+        const QString line = QStringLiteral("word ").repeated(1000);
+        Note note(line);
+        QVERIFY(note.field.document()->blockCount() > 1);
+        const int pieceStart = note.field.document()->firstBlock().next().position();
+        note.caretAt(pieceStart);
+        note.key(Qt::Key_Backspace);
+        const QString shorter = QString(line).remove(pieceStart - 2, 1);
+        QCOMPARE(note.stored, shorter);
+        note.field.selectAll();
+        note.key(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), shorter);
+        QCOMPARE(readAloud(note.field), shorter);
     }
 
     // What undoing brings back is what was stored, marks the field never showed included; the caret

@@ -42,7 +42,8 @@ class ShownInFieldTests : public QObject {
     void anEditIsFollowedOnlyAroundIt() {
         const QString crafted = carrying(QStringLiteral("a"), 50'000);
         const QString words = QStringLiteral("words ").repeated(20'000);
-        ShownInField field(crafted + words + crafted, FieldBreaks::asParagraphs);
+        const qsizetype oneLine = 200'000;
+        ShownInField field(crafted + words + crafted, FieldBreaks::asParagraphs, oneLine);
 
         const AppliedEdit inWords = field.fieldChanged(38, 38, QStringLiteral("x"));
         QCOMPARE(inWords.storedStart, 50'001 + 6);
@@ -52,7 +53,7 @@ class ShownInFieldTests : public QObject {
         QVERIFY(afterCrafted.shown.size() <= 33);
         QCOMPARE(field.stored(), carrying(QStringLiteral("a"), 50'040) + QStringLiteral("words x") +
                                      words.sliced(6) + crafted);
-        QCOMPARE(field.shown(), ShownInField(field.stored(), FieldBreaks::asParagraphs).shown());
+        QCOMPARE(field.shown(), ShownInField(field.stored(), FieldBreaks::asParagraphs, oneLine).shown());
     }
 };
 
