@@ -409,7 +409,8 @@ class LineBinding : public Binding {
 class DocumentBinding : public Binding {
   public:
     DocumentBinding(QPlainTextEdit& field, Write write, qsizetype longestLine)
-        : Binding(field, std::move(write), FieldBreaks::asParagraphs, longestLine), field_(field) {
+        : Binding(field, std::move(write), FieldBreaks::asParagraphs, longestLine), field_(field),
+          viewport_(field.viewport()) {
         // The binding keeps the history: the document's own could not bring back marks it never held.
         field.document()->setUndoRedoEnabled(false);
         start(field.document()->toRawText());
@@ -419,10 +420,20 @@ class DocumentBinding : public Binding {
         connect(field.document(), &QTextDocument::contentsChange, this, &DocumentBinding::changing);
         connect(field.document(), &QTextDocument::contentsChanged, this, &DocumentBinding::changed);
         field.installEventFilter(this);
+        // A mouse asks the viewport for the menu, which the field shows without an event of its own.
+        viewport_->installEventFilter(this);
     }
 
   protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Compared, not asked of the field: the viewport hears of events as the field is destroyed.
+        if (watched == viewport_) {
+            if (event->type() != QEvent::ContextMenu) {
+                return false;
+            }
+            showMenu(static_cast<QContextMenuEvent&>(*event));
+            return true;
+        }
         if (undoKeys(*event, [this] { return field_.isReadOnly(); })) {
             return true;
         }
@@ -542,7 +553,7 @@ class DocumentBinding : public Binding {
     }
 
     void showMenu(const QContextMenuEvent& event) {
-        QMenu* menu = field_.createStandardContextMenu(event.pos());
+        QMenu* menu = field_.createStandardContextMenu(field_.viewport()->mapFromGlobal(event.globalPos()));
         takeOverUndo(menu->findChild<QAction*>(QStringLiteral("edit-undo")),
                      menu->findChild<QAction*>(QStringLiteral("edit-redo")));
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -555,6 +566,7 @@ class DocumentBinding : public Binding {
     };
 
     QPlainTextEdit& field_;
+    QWidget* viewport_;
     std::optional<FieldChange> change_;
     bool confused_ = false;
     // The selection, or the caret, and what it was as the change began.

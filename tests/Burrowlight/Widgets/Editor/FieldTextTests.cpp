@@ -1,6 +1,7 @@
 #include "Burrowlight/Widgets/Editor/FieldText.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -147,6 +148,18 @@ class FieldTextTests : public QObject {
         QCOMPARE(crafted.stored, name);
         choose(1);
         QCOMPARE(crafted.stored, QString());
+
+        // A mouse asks a note's viewport for the menu.
+        Note note(QString{});
+        note.type(QStringLiteral("typed"));
+        QContextMenuEvent clicked(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                  note.field.viewport()->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(note.field.viewport(), &clicked);
+        QWidget* menu = QApplication::activePopupWidget();
+        QVERIFY(menu);
+        QTest::keyClick(menu, Qt::Key_U);
+        QCOMPARE(note.stored, QString());
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     // What the user selected is what the edit replaces, however alike the texts around it.
