@@ -61,7 +61,9 @@ class Binding : public QObject {
   public:
     Binding(QWidget& field, Write write, FieldBreaks breaks, qsizetype longestLine = longestShownLine)
         : QObject(&field), field_(field), write_(std::move(write)), breaks_(breaks),
-          longestLine_(longestLine) {}
+          longestLine_(longestLine),
+          history_(breaks == FieldBreaks::asStored ? FieldHistory::Field::line
+                                                   : FieldHistory::Field::document) {}
 
     const QString& stored() const { return contents_.stored(); }
     bool hidesMarks() const { return contents_.hidesMarks(); }
@@ -78,12 +80,12 @@ class Binding : public QObject {
     // taken in yet: assistive technology hears of it from the binding.
     bool settling() const { return quiet_ || unsettled(); }
 
-    // As the user would type it: the model hears of it, and it can be undone.
+    // As the user would type it: the model hears of it, and it can be undone, on its own.
     void edit(qsizetype storedStart, qsizetype storedEnd, const QString& text) {
         const AppliedEdit applied = contents_.storedChanged({storedStart, storedEnd, text});
-        history_.record(applied.storedStart, applied.removed, applied.inserted);
-        history_.separate();
-        follow(applied, contents_.shownPosition(applied.storedStart + applied.inserted.size()));
+        history_.record(applied, contents_.stored(), {{storedStart, storedEnd}, false, true});
+        const qsizetype caret = contents_.shownPosition(storedStart + text.size());
+        follow(applied, Selection{caret, caret});
     }
     void undo() { move(history_.undo()); }
     void redo() { move(history_.redo()); }
@@ -105,8 +107,9 @@ class Binding : public QObject {
         fieldAccessibility::textChanged(field_, {0, before.size(), stored}, before, caretInStored());
         return true;
     }
-    // Whether the model's value came from elsewhere: it changed, and not by what the user typed
-    // here (which the model may have stored in its own form, as 7 for "007").
+    // Whether the model's value came from elsewhere: it differs from what the field last wrote or
+    // heard, and not as the echo of what the field writes (which the model may have stored in its own
+    // form, as 7 for "007").
     bool isNews(const QString& value) {
         const bool news = !writing_ && value != heard_;
         heard_ = value;
@@ -114,21 +117,32 @@ class Binding : public QObject {
     }
 
   protected:
+    // A selection, or the caret, in the field's places.
+    using Selection = FieldHistory::Selection;
+
     void start(const QString& inField) { contents_ = ShownInField(inField, breaks_, longestLine_); }
     const ShownInField& contents() const { return contents_; }
     bool quiet() const { return quiet_; }
 
-    // The field changed by itself: what the field now holds there goes into the stored text.
-    // `caretBefore`: where the caret stood, with nothing selected, as the field made the change.
-    void fieldChanged(const FieldChange& change, std::optional<qsizetype> caretBefore = std::nullopt) {
+    // The field changed by itself, from the selection `before` (and after a move of it by the user,
+    // `afterMove`): what the field now holds there goes into the stored text. `alone`: the field did
+    // not tell how.
+    void fieldChanged(const FieldChange& change, const Selection& before, bool afterMove = false,
+                      bool alone = false) {
         const QString inserted = fieldText(change.start, change.start + change.length);
+        const Selection storedBefore{contents_.storedPosition(before.anchor),
+                                     contents_.storedPosition(before.caret)};
+        // Backspace or Delete that took a piece's end alone takes the character beyond it.
+        const std::optional<qsizetype> caretBefore =
+            before.anchor == before.caret ? std::optional(before.caret) : std::nullopt;
         const AppliedEdit applied = contents_.fieldChanged(change.start, change.end, inserted, caretBefore);
-        history_.record(applied.storedStart, applied.removed, applied.inserted);
+        history_.record(applied, contents_.stored(), {storedBefore, afterMove, alone});
         follow(applied, std::nullopt);
     }
     // The field changed in a way that nothing but its text tells.
-    void fieldChangedSomehow() {
-        fieldChanged(changeBetween(contents_.shown(), fieldText(0, fieldLength()), caret()));
+    void fieldChangedSomehow(const Selection& before) {
+        fieldChanged(changeBetween(contents_.shown(), fieldText(0, fieldLength()), caret()), before, false,
+                     true);
     }
 
     // Keys and menus of undoing and redoing act on the binding's history.
@@ -164,21 +178,22 @@ class Binding : public QObject {
     virtual void replaceInField(qsizetype start, qsizetype end, const QString& text) = 0;
     virtual void setWholeText(const QString& text) = 0;
     virtual qsizetype caret() const = 0;
-    virtual void setCaret(qsizetype position) = 0;
+    virtual void select(const Selection& selection) = 0;
     virtual bool unsettled() const { return false; }
 
   private:
     void move(const std::optional<FieldHistory::Move>& move) {
         if (move) {
             const AppliedEdit applied = contents_.storedChanged(move->edit);
-            follow(applied, contents_.shownPosition(move->caret));
+            follow(applied, Selection{contents_.shownPosition(move->selection.anchor),
+                                      contents_.shownPosition(move->selection.caret)});
         }
     }
 
     // The field shows what the stored text holds around the change, the model hears of it, and so
     // does assistive technology. A change the field made keeps the caret where the field put it,
-    // unless the field had to be mended; any other goes to `caret`.
-    void follow(const AppliedEdit& applied, std::optional<qsizetype> caret) {
+    // unless the field had to be mended; any other goes to `selection`.
+    void follow(const AppliedEdit& applied, std::optional<Selection> selection) {
         const QString inField = fieldText(applied.shownStart, applied.shownStart + applied.fieldLength);
         if (inField != applied.shown) {
             const qsizetype same = sharedStart(inField, applied.shown);
@@ -186,16 +201,18 @@ class Binding : public QObject {
             const QScopedValueRollback quiet(quiet_, true);
             replaceInField(applied.shownStart + same, applied.shownStart + inField.size() - sameAtEnd,
                            applied.shown.mid(same, applied.shown.size() - same - sameAtEnd));
-            caret = caret.value_or(applied.caret);
+            selection = selection.value_or(Selection{applied.caret, applied.caret});
         }
-        if (caret) {
+        if (selection) {
             const QScopedValueRollback quiet(quiet_, true);
-            setCaret(*caret);
+            select(*selection);
         }
         if (applied.removed.isEmpty() && applied.inserted.isEmpty()) {
             return;
         }
         {
+            // A model that does not echo it still hears it: what differs (a draft cancelled) is news.
+            heard_ = contents_.stored();
             const QScopedValueRollback writing(writing_, true);
             write_(contents_.stored());
         }
@@ -224,7 +241,7 @@ class LineBinding : public Binding {
     LineBinding(QLineEdit& field, Write write)
         : Binding(field, std::move(write), FieldBreaks::asStored), field_(field) {
         start(field.text());
-        remember();
+        place_ = current();
         connect(&field, &QLineEdit::cursorPositionChanged, this, &LineBinding::remember);
         connect(&field, &QLineEdit::selectionChanged, this, &LineBinding::remember);
         connect(&field, &QLineEdit::textChanged, this, &LineBinding::changed);
@@ -265,8 +282,13 @@ class LineBinding : public Binding {
         remember();
     }
     qsizetype caret() const override { return field_.cursorPosition(); }
-    void setCaret(qsizetype position) override {
-        field_.setCursorPosition(static_cast<int>(position));
+    void select(const Selection& selection) override {
+        if (selection.isEmpty()) {
+            field_.setCursorPosition(static_cast<int>(selection.caret));
+        } else {
+            field_.setSelection(static_cast<int>(selection.anchor),
+                                static_cast<int>(selection.caret - selection.anchor));
+        }
         remember();
     }
 
@@ -275,6 +297,7 @@ class LineBinding : public Binding {
         qsizetype caret;
         qsizetype selectionStart;
         qsizetype selectionEnd;
+        bool operator==(const Place&) const = default;
     };
     struct InputMethodChange {
         qsizetype replacementStart;
@@ -282,22 +305,32 @@ class LineBinding : public Binding {
         bool takesInput;
     };
 
-    void remember() {
+    Place current() const {
         const qsizetype caret = field_.cursorPosition();
-        place_ = field_.hasSelectedText() ? Place{caret, field_.selectionStart(), field_.selectionEnd()}
-                                          : Place{caret, caret, caret};
+        return field_.hasSelectedText() ? Place{caret, field_.selectionStart(), field_.selectionEnd()}
+                                        : Place{caret, caret, caret};
+    }
+    // A move of the caret or the selection that the user makes, not an edit nor the binding, keeps
+    // the edits before and after it apart.
+    void remember() {
+        const Place now = current();
+        moved_ = moved_ || (!quiet() && now != place_);
+        place_ = now;
     }
 
     void changed() {
         if (quiet()) {
             return;
         }
+        const auto [caret, start, end] = place_;
+        const Selection before{caret == start ? end : start, caret};
         if (const auto change = deduced()) {
-            fieldChanged(*change);
+            fieldChanged(*change, before, moved_);
         } else {
-            fieldChangedSomehow();
+            fieldChangedSomehow(before);
         }
-        remember();
+        place_ = current();
+        moved_ = false;
     }
 
     std::optional<FieldChange> deduced() const {
@@ -397,6 +430,7 @@ class LineBinding : public Binding {
 
     QLineEdit& field_;
     Place place_{};
+    bool moved_ = false;
     std::optional<InputMethodChange> inputMethod_;
     // What the input method composes, not in the text yet.
     QString preedit_;
@@ -407,7 +441,8 @@ class LineBinding : public Binding {
 class DocumentBinding : public Binding {
   public:
     DocumentBinding(QPlainTextEdit& field, Write write, qsizetype longestLine)
-        : Binding(field, std::move(write), FieldBreaks::asParagraphs, longestLine), field_(field) {
+        : Binding(field, std::move(write), FieldBreaks::asParagraphs, longestLine), field_(field),
+          viewport_(field.viewport()) {
         // The binding keeps the history: the document's own could not bring back marks it never held.
         field.document()->setUndoRedoEnabled(false);
         start(field.document()->toRawText());
@@ -417,10 +452,20 @@ class DocumentBinding : public Binding {
         connect(field.document(), &QTextDocument::contentsChange, this, &DocumentBinding::changing);
         connect(field.document(), &QTextDocument::contentsChanged, this, &DocumentBinding::changed);
         field.installEventFilter(this);
+        // A mouse asks the viewport for the menu, which the field shows without an event of its own.
+        viewport_->installEventFilter(this);
     }
 
   protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Compared, not asked of the field: the viewport hears of events as the field is destroyed.
+        if (watched == viewport_) {
+            if (event->type() != QEvent::ContextMenu) {
+                return false;
+            }
+            showMenu(static_cast<QContextMenuEvent&>(*event));
+            return true;
+        }
         if (undoKeys(*event, [this] { return field_.isReadOnly(); })) {
             return true;
         }
@@ -452,9 +497,10 @@ class DocumentBinding : public Binding {
     }
     void setWholeText(const QString& text) override { field_.setPlainText(text); }
     qsizetype caret() const override { return field_.textCursor().position(); }
-    void setCaret(qsizetype position) override {
+    void select(const Selection& selection) override {
         QTextCursor cursor = field_.textCursor();
-        cursor.setPosition(static_cast<int>(position));
+        cursor.setPosition(static_cast<int>(selection.anchor));
+        cursor.setPosition(static_cast<int>(selection.caret), QTextCursor::KeepAnchor);
         field_.setTextCursor(cursor);
     }
     bool unsettled() const override { return change_.has_value() || confused_; }
@@ -521,12 +567,11 @@ class DocumentBinding : public Binding {
         const bool fits =
             change && change->length >= 0 && change->start <= change->end &&
             fieldLength() == contents().shownLength() - (change->end - change->start) + change->length;
+        const Selection before{placeBefore_.start, placeBefore_.end};
         if (confused || !fits) {
-            fieldChangedSomehow();
+            fieldChangedSomehow(before);
         } else if (const auto changed = withoutUnchanged(*change)) {
-            const auto [selectionStart, selectionEnd] = placeBefore_;
-            fieldChanged(*changed,
-                         selectionStart == selectionEnd ? std::optional(selectionStart) : std::nullopt);
+            fieldChanged(*changed, before);
         }
     }
 
@@ -542,7 +587,7 @@ class DocumentBinding : public Binding {
     }
 
     void showMenu(const QContextMenuEvent& event) {
-        QMenu* menu = field_.createStandardContextMenu(event.pos());
+        QMenu* menu = field_.createStandardContextMenu(field_.viewport()->mapFromGlobal(event.globalPos()));
         takeOverUndo(menu->findChild<QAction*>(QStringLiteral("edit-undo")),
                      menu->findChild<QAction*>(QStringLiteral("edit-redo")));
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -555,6 +600,7 @@ class DocumentBinding : public Binding {
     };
 
     QPlainTextEdit& field_;
+    QWidget* viewport_;
     std::optional<FieldChange> change_;
     bool confused_ = false;
     // The selection, or the caret, and what it was as the change began.

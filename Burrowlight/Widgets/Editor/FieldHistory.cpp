@@ -1,5 +1,6 @@
 #include "Burrowlight/Widgets/Editor/FieldHistory.h"
 
+#include <QTextBoundaryFinder>
 #include <utility>
 
 namespace burrowlight {
@@ -11,50 +12,126 @@ bool isOneCodePoint(const QString& text) {
            (text.size() == 2 && text.front().isHighSurrogate() && text.back().isLowSurrogate());
 }
 
-} // namespace
-
-void FieldHistory::record(qsizetype start, const QString& removed, const QString& inserted) {
-    if (removed.isEmpty() && inserted.isEmpty()) {
-        return;
-    }
-    undone_.clear();
-    if (!joinsLast(start, removed, inserted)) {
-        done_.push_back({start, removed, inserted});
-    }
-    joins_ = true;
+bool isOneCharacter(const QString& text) {
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    return !text.isEmpty() && characters.toNextBoundary() == text.size();
 }
 
-// A key typed right after the last, or a code point deleted right beside the last ones deleted the
-// same way.
-bool FieldHistory::joinsLast(qsizetype start, const QString& removed, const QString& inserted) {
-    if (!joins_ || done_.empty()) {
-        return false;
+bool holdsLineBreak(const QString& text) {
+    return std::ranges::any_of(text, [](QChar unit) {
+        const char16_t code = unit.unicode();
+        return code == u'\n' || code == u'\r' || code == QChar::ParagraphSeparator || code == 0xFDD0 ||
+               code == 0xFDD1;
+    });
+}
+
+} // namespace
+
+void FieldHistory::record(const AppliedEdit& applied, const QString& stored, const Made& made) {
+    if (applied.removed.isEmpty() && applied.inserted.isEmpty()) {
+        return;
     }
-    Step& last = done_.back();
-    if (removed.isEmpty() && last.removed.isEmpty() && isOneCodePoint(inserted) &&
-        start == last.start + last.inserted.size()) {
-        last.inserted += inserted;
-        return true;
+    Step change = spanning(applied, stored, made.before);
+    change.first = made.alone ? Kind::other : kindOf(change);
+    // A line edit types over a selection as it removes it, then inserts at the caret.
+    const bool typedOver =
+        field_ == Field::line && change.first == Kind::selection && !change.inserted.isEmpty();
+    change.last = typedOver ? Kind::insert : change.first;
+
+    undone_.clear();
+    const bool joinsSome = change.first != Kind::selection && change.first != Kind::other;
+    if (!done_.empty() && joinsSome && joins(done_.back(), change, made)) {
+        join(done_.back(), change);
+    } else {
+        change.fresh = !joinable_ || done_.empty() || made.afterMove || !joinsSome;
+        if (!change.inserted.isEmpty()) {
+            change.insertion = ++insertions_;
+        }
+        done_.push_back(std::move(change));
     }
-    if (!inserted.isEmpty() || !last.inserted.isEmpty() || !isOneCodePoint(removed)) {
-        return false;
+    joinable_ = true;
+}
+
+// What the edit left as it was of the selection it replaced is still part of what it replaced:
+// typing "b" over "ab" inserts "b" where the selection started.
+FieldHistory::Step FieldHistory::spanning(const AppliedEdit& applied, const QString& stored,
+                                          const Selection& before) {
+    Step change{.start = applied.storedStart,
+                .removed = applied.removed,
+                .inserted = applied.inserted,
+                .before = before};
+    if (before.isEmpty()) {
+        return change;
     }
-    if (start + removed.size() == last.start) {
-        last.start = start;
-        last.removed.prepend(removed);
-        return true;
+    const qsizetype from = std::min(before.start(), change.start);
+    const qsizetype removedEnd = change.start + change.removed.size();
+    const QString ahead = stored.mid(from, change.start - from);
+    const QString behind =
+        stored.mid(change.start + change.inserted.size(), std::max(before.end(), removedEnd) - removedEnd);
+    change.start = from;
+    change.removed = ahead + change.removed + behind;
+    change.inserted = ahead + change.inserted + behind;
+    return change;
+}
+
+FieldHistory::Kind FieldHistory::kindOf(const Step& change) const {
+    if (field_ == Field::document && (holdsLineBreak(change.removed) || holdsLineBreak(change.inserted))) {
+        return Kind::other;
     }
-    if (start == last.start) {
-        last.removed += removed;
-        return true;
+    if (!change.before.isEmpty()) {
+        // A document's removal of a selection is a step of its own.
+        return field_ == Field::document && change.inserted.isEmpty() ? Kind::other : Kind::selection;
     }
-    return false;
+    const qsizetype caret = change.before.caret;
+    if (change.removed.isEmpty()) {
+        return change.start == caret ? Kind::insert : Kind::other;
+    }
+    if (!change.inserted.isEmpty()) {
+        return Kind::other;
+    }
+    if (change.start + change.removed.size() == caret && isOneCodePoint(change.removed)) {
+        return Kind::backspace;
+    }
+    return change.start == caret && isOneCharacter(change.removed) ? Kind::forwardDelete : Kind::other;
+}
+
+// A line edit joins keys of one kind pressed one after another where the caret stands; a document
+// joins typing that goes on where it last inserted text, and removals that touch.
+bool FieldHistory::joins(const Step& top, const Step& change, const Made& made) const {
+    const qsizetype topEnd = top.start + top.inserted.size();
+    if (field_ == Field::line) {
+        const bool touches = change.start <= topEnd && change.start + change.removed.size() >= top.start;
+        return joinable_ && !made.afterMove && (top.last == change.first || top.last == Kind::selection) &&
+               touches;
+    }
+    if (change.first == Kind::insert) {
+        return (top.last == Kind::insert || top.last == Kind::selection) && change.start == topEnd &&
+               top.insertion == insertions_;
+    }
+    return (top.last == Kind::backspace || top.last == Kind::forwardDelete) &&
+           (change.start + change.removed.size() == top.start || change.start == top.start);
+}
+
+// The two edits touch: what `change` replaced is in the text `top` left.
+void FieldHistory::join(Step& top, const Step& change) {
+    const qsizetype changeEnd = change.start + change.removed.size();
+    const qsizetype before = std::max<qsizetype>(0, top.start - change.start);
+    const qsizetype after = std::max<qsizetype>(0, changeEnd - (top.start + top.inserted.size()));
+    const qsizetype from = std::max<qsizetype>(0, change.start - top.start);
+    const qsizetype to = std::min(changeEnd - top.start, top.inserted.size());
+    top.removed.prepend(change.removed.first(before)).append(change.removed.last(after));
+    top.inserted.replace(from, to - from, change.inserted);
+    top.start = std::min(top.start, change.start);
+    top.last = change.last;
+    if (!change.inserted.isEmpty()) {
+        top.insertion = ++insertions_;
+    }
 }
 
 void FieldHistory::clear() {
     done_.clear();
     undone_.clear();
-    joins_ = false;
+    joinable_ = false;
 }
 
 std::optional<FieldHistory::Move> FieldHistory::undo() {
@@ -73,10 +150,18 @@ std::optional<FieldHistory::Move> FieldHistory::moveLast(std::vector<Step>& from
     }
     Step step = std::move(from.back());
     from.pop_back();
-    joins_ = false;
+    // A step undone leaves the one before it open to the next edit, unless it began anew.
+    joinable_ = !back || !step.fresh;
     const QString& gone = back ? step.inserted : step.removed;
     const QString& comes = back ? step.removed : step.inserted;
-    Move move{{step.start, step.start + gone.size(), comes}, step.start + comes.size()};
+    const qsizetype end = step.start + comes.size();
+    Selection selection{end, end};
+    if (back && field_ == Field::line && step.first == Kind::selection) {
+        selection = step.before;
+    } else if (back && field_ == Field::line && step.first == Kind::forwardDelete) {
+        selection = {step.start, step.start};
+    }
+    Move move{{step.start, step.start + gone.size(), comes}, selection};
     to.push_back(std::move(step));
     return move;
 }

@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace burrowlight;
 using ThrowawayHome = testing_support::ThrowawayAppHome;
@@ -162,6 +163,50 @@ class TunnelDetailTests : public QObject {
         QCOMPARE(window.app.controller().tunnel(web.id)->name, std::string("web 2"));
         QVERIFY(!detail.unsavedBar().isVisible());
         QVERIFY(detail.header().connectButton().isEnabled());
+    }
+
+    // Cancel, by its key or pressed by a screen reader, takes back what the note has the keyboard for;
+    // a name saved afterwards leaves the note as it was saved.
+    void cancelTakesBackTheNoteBeingTyped() {
+        ThrowawayHome home;
+        Tunnel web = named("web");
+        web.note = "saved";
+        home.storeTunnels({web});
+        AppModel app{home.settings, home.alerts, home.parts()};
+        const auto window = makeMainWindowView(app);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->model().state().setSelection({web.id});
+        TunnelDetail& detail = *dynamic_cast<TunnelDetail*>(window->detail().page());
+        for (auto* toggle : detail.findChildren<QToolButton*>()) {
+            if (toggle->text() == QStringLiteral("Advanced")) {
+                toggle->setChecked(true);
+            }
+        }
+        QPlainTextEdit& note = detail.findChild<AdvancedFields*>()->note();
+        QLineEdit& name = detail.header().nameField();
+        const std::function<void()> cancels[] = {
+            [&note] { QTest::keyClick(&note, Qt::Key_Escape); },
+            [&detail] {
+                QAccessible::queryAccessibleInterface(&detail.unsavedBar().cancelButton())
+                    ->actionInterface()
+                    ->doAction(QAccessibleActionInterface::pressAction());
+            },
+        };
+        for (const auto& cancel : cancels) {
+            note.setFocus();
+            note.moveCursor(QTextCursor::End);
+            QTest::keyClicks(&note, " more");
+            QCOMPARE(detail.context().draft().tunnel().note, std::string("saved more"));
+            cancel();
+            QTRY_COMPARE(note.toPlainText(), QStringLiteral("saved"));
+
+            name.setFocus();
+            QTest::keyClicks(&name, "!");
+            detail.unsavedBar().prominentSaveButton().click();
+            QCOMPARE(app.controller().tunnel(web.id)->note, std::string("saved"));
+            QCOMPARE(note.toPlainText(), QStringLiteral("saved"));
+        }
     }
 
     // A server longer than a line edit holds by default shows whole; saved with another field

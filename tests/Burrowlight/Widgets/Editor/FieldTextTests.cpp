@@ -1,6 +1,7 @@
 #include "Burrowlight/Widgets/Editor/FieldText.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -46,6 +47,12 @@ struct Note : Bound<fieldText::PlainTextField> {
         field.setTextCursor(cursor);
     }
     void caretAtEnd() { field.moveCursor(QTextCursor::End); }
+    void select(int anchor, int position) {
+        QTextCursor cursor = field.textCursor();
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        field.setTextCursor(cursor);
+    }
     int caret() const { return field.textCursor().position(); }
     qsizetype shownLength() const { return field.document()->characterCount() - 1; }
 };
@@ -57,6 +64,10 @@ struct Line : Bound<QLineEdit> {
 QString readAloud(QWidget& field) {
     QAccessibleTextInterface& text = *QAccessible::queryAccessibleInterface(&field)->textInterface();
     return text.text(0, text.characterCount());
+}
+
+QAccessibleEditableTextInterface& editedAloud(QWidget& field) {
+    return *QAccessible::queryAccessibleInterface(&field)->editableTextInterface();
 }
 
 } // namespace
@@ -173,6 +184,77 @@ class FieldTextTests : public QObject {
         QCOMPARE(name.stored, QStringLiteral("namek"));
     }
 
+    // Typing over a selection is one step with it, and each line break in a note one of its own, as
+    // in a plain Qt field; undoing a line edit's step brings back the selection it replaced.
+    void undoStepsGroupAsInQtFields() {
+        Line name(QStringLiteral("Plain"));
+        name.field.selectAll();
+        name.type(QStringLiteral("New"));
+        name.undo();
+        QCOMPARE(name.stored, QStringLiteral("Plain"));
+        QCOMPARE(name.field.selectedText(), QStringLiteral("Plain"));
+        name.redo();
+        QCOMPARE(name.stored, QStringLiteral("New"));
+
+        Note note(QString{});
+        note.type(QStringLiteral("aa"));
+        note.key(Qt::Key_Return);
+        note.type(QStringLiteral("bb"));
+        for (const QString& back : {QStringLiteral("aa\n"), QStringLiteral("aa"), QString()}) {
+            note.undo();
+            QCOMPARE(note.stored, back);
+        }
+    }
+
+    // Typing after the user moved a line edit's caret, or away from where a note's typing ended,
+    // starts a step of its own.
+    void typingElsewhereStartsAStep() {
+        Line name(QString{});
+        name.type(QStringLiteral("ab"));
+        name.key(Qt::Key_Left);
+        name.key(Qt::Key_Right);
+        name.type(QStringLiteral("c"));
+        name.undo();
+        QCOMPARE(name.stored, QStringLiteral("ab"));
+
+        Note note(QString{});
+        note.type(QStringLiteral("ab"));
+        note.key(Qt::Key_Home);
+        note.type(QStringLiteral("c"));
+        note.key(Qt::Key_End);
+        note.type(QStringLiteral("d"));
+        note.undo();
+        QCOMPARE(note.stored, QStringLiteral("cab"));
+        note.undo();
+        QCOMPARE(note.stored, QStringLiteral("ab"));
+    }
+
+    // The caret stands after what assistive technology inserted, where the text shows that place;
+    // undoing Delete leaves it before what came back, and redoing typing after what was typed.
+    void theCaretStandsWhereTheEditLeavesIt() {
+        Line crafted(carrying(QStringLiteral("a"), 50) + QStringLiteral("bcd"));
+        crafted.field.home(false);
+        editedAloud(crafted.field).replaceText(51, 53, QStringLiteral("xc"));
+        QCOMPARE(crafted.stored, carrying(QStringLiteral("a"), 50) + QStringLiteral("xcd"));
+        QCOMPARE(crafted.field.cursorPosition(), 34);
+
+        Line deleted(QStringLiteral("abcd"));
+        deleted.field.setCursorPosition(1);
+        deleted.key(Qt::Key_Delete);
+        deleted.key(Qt::Key_Delete);
+        deleted.undo();
+        QCOMPARE(deleted.stored, QStringLiteral("abcd"));
+        QCOMPARE(deleted.field.cursorPosition(), 1);
+
+        Line retyped(QStringLiteral("xaby"));
+        retyped.field.setSelection(1, 2);
+        retyped.type(QStringLiteral("b"));
+        retyped.undo();
+        retyped.redo();
+        QCOMPARE(retyped.stored, QStringLiteral("xby"));
+        QCOMPARE(retyped.field.cursorPosition(), 2);
+    }
+
     // The field's menu undoes and redoes what the keys do, marks not shown included.
     void theMenuUndoesAndRedoes() {
         const QString name = carrying(QStringLiteral("a"), 50);
@@ -191,6 +273,18 @@ class FieldTextTests : public QObject {
         QCOMPARE(crafted.stored, name);
         choose(1);
         QCOMPARE(crafted.stored, QString());
+
+        // A mouse asks a note's viewport for the menu.
+        Note note(QString{});
+        note.type(QStringLiteral("typed"));
+        QContextMenuEvent clicked(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                  note.field.viewport()->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(note.field.viewport(), &clicked);
+        QWidget* menu = QApplication::activePopupWidget();
+        QVERIFY(menu);
+        QTest::keyClick(menu, Qt::Key_U);
+        QCOMPARE(note.stored, QString());
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     // What the user selected is what the edit replaces, however alike the texts around it.
@@ -209,6 +303,14 @@ class FieldTextTests : public QObject {
         retyped.key(Qt::Key_Right, Qt::ShiftModifier);
         retyped.type(QStringLiteral("Z"));
         QCOMPARE(retyped.stored, QStringLiteral("Zsame"));
+
+        // The document tells of the whole line after the paste as changed.
+        const QString marked = carrying(QStringLiteral("b"), 40);
+        Note lines(QStringLiteral("a\r\n") + marked + QStringLiteral("\r\nc"));
+        lines.select(0, 2);
+        QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+        lines.key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(lines.stored, QStringLiteral("x") + marked + QStringLiteral("\r\nc"));
     }
 
     // A screen reader reads and edits the whole text, as copying gives it.
