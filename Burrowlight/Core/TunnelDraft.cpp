@@ -137,6 +137,7 @@ void TunnelDraft::apply(State state) {
     if (state == state_) {
         return;
     }
+    followNote(state.tunnel);
     state_ = std::move(state);
     savedNormalized_.reset();
     announce();
@@ -168,8 +169,38 @@ void TunnelDraft::setShowsProblems(bool shows) {
     changePart<bool>(&State::showsProblems, [&](bool& value) { value = shows; });
 }
 
+void TunnelDraft::followNote(const Tunnel& edited) {
+    if (edited.note != state_.tunnel.note) {
+        ++noteRevision_;
+    }
+}
+
 void TunnelDraft::editTunnel(const std::function<void(Tunnel&)>& edit) {
-    changePart(&State::tunnel, edit);
+    Tunnel edited = state_.tunnel;
+    edit(edited);
+    if (edited == state_.tunnel) {
+        return;
+    }
+    followNote(edited);
+    state_.tunnel = std::move(edited);
+    announce();
+}
+
+void TunnelDraft::editNote(size_t from, size_t removed, std::string_view inserted) {
+    std::string& note = state_.tunnel.note;
+    if (note.compare(from, removed, inserted) == 0) {
+        return;
+    }
+    note.replace(from, removed, inserted);
+    ++noteRevision_;
+    // The made record takes the note as it is: the same change keeps it from copying the note.
+    std::optional<Tunnel> made = std::move(derived_.made);
+    if (made) {
+        made->note.replace(from, removed, inserted);
+    }
+    derived_ = {};
+    derived_.made = std::move(made);
+    emit changed();
 }
 
 void TunnelDraft::setPort(const QString& port) {
@@ -244,9 +275,9 @@ QString TunnelDraft::summary() const {
         parts << tr("SSH options: %n", nullptr, static_cast<int>(record.options.size()));
     }
     // Whether anything is left once trimmed, found without trimming a note of megabytes.
-    if (noteGiven_(record.note, [](const std::string& note) {
+    if (noteGiven_(noteRevision_, [&record](quint64) {
             return tunnelkit::text::containsAny(
-                note, [](char32_t c) { return !tunnelkit::text::isBlankOrLineBreak(c); });
+                record.note, [](char32_t c) { return !tunnelkit::text::isBlankOrLineBreak(c); });
         })) {
         parts << tr("note");
     }

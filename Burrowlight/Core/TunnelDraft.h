@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace burrowlight {
@@ -37,6 +38,12 @@ class TunnelDraft : public QObject {
     // The editor binds its fields here, except the port, the tags and the forwards.
     const tunnelkit::Tunnel& tunnel() const { return state_.tunnel; }
     void editTunnel(const std::function<void(tunnelkit::Tunnel&)>& change);
+    // Replaces `removed` bytes of the note from byte `from` with `inserted`: a key in a note of
+    // megabytes costs what it changes.
+    void editNote(size_t from, size_t removed, std::string_view inserted);
+    // Changes whenever the note does, however it changes: what was made of the note stays while it
+    // does not, without comparing megabytes.
+    quint64 noteRevision() const { return noteRevision_; }
     const QString& port() const { return state_.port; }
     void setPort(const QString& port);
     // Comma-separated.
@@ -117,6 +124,8 @@ class TunnelDraft : public QObject {
     // Edits one part of the state; the others are neither copied nor compared.
     template <class Part> void changePart(Part State::*part, const std::function<void(Part&)>& edit);
     void announce();
+    // The note's revision moves on when `edited` changes the note.
+    void followNote(const tunnelkit::Tunnel& edited);
     // What the user typed differs from the saved record's own text, even where the made record
     // does not show it: a port that is not a number, a row that does not convert.
     bool portTextChanged() const;
@@ -134,6 +143,7 @@ class TunnelDraft : public QObject {
 
     tunnelkit::Uuid id_;
     State state_;
+    quint64 noteRevision_ = 0;
 
     mutable Derived derived_;
     mutable std::optional<tunnelkit::Tunnel> savedNormalized_;
@@ -151,7 +161,7 @@ class TunnelDraft : public QObject {
     mutable tunnelkit::Memo<std::optional<std::string>, std::string> summaryKey_;
     mutable tunnelkit::Memo<std::string, std::string> summaryJumps_;
     mutable tunnelkit::Memo<QString, QStringList> summaryTags_;
-    mutable tunnelkit::Memo<std::string, bool> noteGiven_;
+    mutable tunnelkit::Memo<quint64, bool> noteGiven_;
 };
 
 } // namespace burrowlight

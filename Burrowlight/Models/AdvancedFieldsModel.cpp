@@ -1,6 +1,7 @@
 #include "Burrowlight/Models/AdvancedFieldsModel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace burrowlight {
@@ -19,6 +20,58 @@ std::optional<std::string> Tunnel::*member(AdvancedFieldsModel::File which) {
         break;
     }
     return &Tunnel::logFile;
+}
+
+// How many code units two texts share from their start, compared a block at a time.
+qsizetype sharedStart(QStringView one, QStringView other) {
+    constexpr qsizetype block = 4096;
+    const qsizetype size = std::min(one.size(), other.size());
+    qsizetype at = 0;
+    while (at + block <= size &&
+           std::memcmp(one.data() + at, other.data() + at, block * sizeof(QChar)) == 0) {
+        at += block;
+    }
+    while (at < size && one[at] == other[at]) {
+        ++at;
+    }
+    return at;
+}
+
+// The same at their ends, up to `most` code units.
+qsizetype sharedEnd(QStringView one, QStringView other, qsizetype most) {
+    constexpr qsizetype block = 4096;
+    const auto endOf = [](QStringView text, qsizetype back) { return text.data() + text.size() - back; };
+    qsizetype back = 0;
+    while (back + block <= most &&
+           std::memcmp(endOf(one, back + block), endOf(other, back + block), block * sizeof(QChar)) == 0) {
+        back += block;
+    }
+    while (back < most && one[one.size() - back - 1] == other[other.size() - back - 1]) {
+        ++back;
+    }
+    return back;
+}
+
+// The bytes of `text` in UTF-8; none where a surrogate stands alone, which Qt writes in ways of its
+// own.
+std::optional<size_t> utf8Size(QStringView text) {
+    size_t bytes = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t unit = text[at].unicode();
+        if (unit < 0x80) {
+            bytes += 1;
+        } else if (unit < 0x800) {
+            bytes += 2;
+        } else if (!QChar::isSurrogate(unit)) {
+            bytes += 3;
+        } else if (QChar::isHighSurrogate(unit) && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+            bytes += 4;
+            ++at;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return bytes;
 }
 
 } // namespace
@@ -61,7 +114,40 @@ void AdvancedFieldsModel::setConnectsAtLaunch(bool connects) {
 }
 
 void AdvancedFieldsModel::setNote(const QString& text) {
-    edit([&](Tunnel& tunnel) { tunnel.note = text.toStdString(); });
+    if (!draft_) {
+        return;
+    }
+    if (writtenRevision_ != draft_->noteRevision() || !writeChangeOfNote(text)) {
+        writtenNote_ = QString(text.constData(), text.size());
+        draft_->editNote(0, draft_->tunnel().note.size(), text.toStdString());
+    }
+    writtenRevision_ = draft_->noteRevision();
+}
+
+bool AdvancedFieldsModel::writeChangeOfNote(const QString& text) {
+    // The change, never splitting a surrogate pair.
+    qsizetype start = sharedStart(writtenNote_, text);
+    if (start > 0 && text[start - 1].isHighSurrogate()) {
+        --start;
+    }
+    qsizetype sameAtEnd = sharedEnd(writtenNote_, text, std::min(writtenNote_.size(), text.size()) - start);
+    if (sameAtEnd > 0 && text[text.size() - sameAtEnd].isLowSurrogate()) {
+        --sameAtEnd;
+    }
+    const qsizetype removed = writtenNote_.size() - start - sameAtEnd;
+    const QStringView inserted = QStringView(text).sliced(start, text.size() - start - sameAtEnd);
+    // The byte where the change starts, counted from the nearer end of the note.
+    const QStringView written(writtenNote_);
+    const bool fromStart = start <= written.size() / 2;
+    const auto counted = utf8Size(fromStart ? written.first(start) : written.sliced(start));
+    const auto removedBytes = utf8Size(written.sliced(start, removed));
+    if (!counted || !removedBytes || !utf8Size(inserted)) {
+        return false;
+    }
+    const size_t from = fromStart ? *counted : draft_->tunnel().note.size() - *counted;
+    writtenNote_.replace(start, removed, inserted.data(), inserted.size());
+    draft_->editNote(from, *removedBytes, inserted.toString().toStdString());
+    return true;
 }
 
 bool AdvancedFieldsModel::reconnects() const {

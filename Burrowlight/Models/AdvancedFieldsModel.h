@@ -29,6 +29,7 @@ class AdvancedFieldsModel : public QObject {
     void setTags(const QString& text);
     void setPinned(bool pinned);
     void setConnectsAtLaunch(bool connects);
+    // Only what changed since the last note written is converted and written.
     void setNote(const QString& text);
 
     bool reconnects() const;
@@ -45,8 +46,15 @@ class AdvancedFieldsModel : public QObject {
 
   private:
     void edit(const std::function<void(tunnelkit::Tunnel&)>& change);
+    // Writes only what changed since the note last written; false, having written nothing, where
+    // that can't be told in UTF-8 alone.
+    bool writeChangeOfNote(const QString& text);
 
     QPointer<TunnelDraft> draft_;
+    // The note last written, a copy of its own (the field's text changes in place), while the
+    // draft's note is still what it was made of.
+    QString writtenNote_;
+    std::optional<quint64> writtenRevision_;
 };
 
 } // namespace burrowlight

@@ -296,9 +296,9 @@ void AdvancedFields::refresh() {
     // The note is read into the field only when it changed elsewhere: a key in the note, or in
     // another field, does not convert a note of megabytes again.
     if (writingNote_) {
-        shownNote_ = tunnel.note;
-    } else if (!noteStale_ && tunnel.note != shownNote_) {
-        shownNote_ = tunnel.note;
+        shownNote_ = draft->noteRevision();
+    } else if (!noteStale_ && draft->noteRevision() != shownNote_) {
+        shownNote_ = draft->noteRevision();
         fieldText::showUnlessTyping(*note_, QString::fromStdString(tunnel.note));
     }
 }

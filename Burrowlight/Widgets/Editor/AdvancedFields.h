@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,9 @@ class AdvancedFields : public QWidget {
     // The draft's note changed while the fields were not shown (a closed Advanced card): the field
     // takes it when they show, since a note of 200,000 characters takes a while to lay out.
     bool noteStale_ = false;
-    // The draft's note as the note field holds it, and whether the field is writing it now.
-    std::string shownNote_;
+    // The revision of the draft's note that the note field holds, and whether the field is writing
+    // it now.
+    std::optional<quint64> shownNote_;
     bool writingNote_ = false;
     WrappingCheckBox* pinnedRow_;
     QWidget* secrets_;

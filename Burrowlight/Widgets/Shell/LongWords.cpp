@@ -1,17 +1,17 @@
 #include "Burrowlight/Widgets/Shell/LongWords.h"
 
-#include <QTextBoundaryFinder>
+#include "Burrowlight/Widgets/Shell/TextBoundaries.h"
 
 namespace burrowlight {
 
 namespace {
 
 // Hands each long word of `text` to `found` until it answers false.
-template <typename Found> void findLongWords(const QString& text, Found found) {
+template <typename Found> void findLongWords(QStringView text, TextBoundaries& breaks, Found found) {
     if (text.size() <= longestWrappedWord) {
         return;
     }
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    breaks.setPosition(0);
     qsizetype start = 0;
     for (qsizetype next = breaks.toNextBoundary(); next != -1; next = breaks.toNextBoundary()) {
         if (next - start > longestWrappedWord) {
@@ -29,18 +29,30 @@ template <typename Found> void findLongWords(const QString& text, Found found) {
 
 } // namespace
 
-std::vector<LongWord> longWords(const QString& text) {
+std::vector<LongWord> longWords(QStringView text) {
+    if (text.size() <= longestWrappedWord) {
+        return {};
+    }
+    TextBoundaries lineBreaks(QTextBoundaryFinder::Line, text);
+    return longWords(text, lineBreaks);
+}
+
+std::vector<LongWord> longWords(QStringView text, TextBoundaries& lineBreaks) {
     std::vector<LongWord> words;
-    findLongWords(text, [&words](LongWord word) {
+    findLongWords(text, lineBreaks, [&words](LongWord word) {
         words.push_back(word);
         return true;
     });
     return words;
 }
 
-bool holdsLongWord(const QString& text) {
+bool holdsLongWord(QStringView text) {
+    if (text.size() <= longestWrappedWord) {
+        return false;
+    }
+    TextBoundaries lineBreaks(QTextBoundaryFinder::Line, text);
     bool holds = false;
-    findLongWords(text, [&holds](LongWord) {
+    findLongWords(text, lineBreaks, [&holds](LongWord) {
         holds = true;
         return false;
     });

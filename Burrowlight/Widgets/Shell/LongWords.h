@@ -19,8 +19,12 @@ struct LongWord {
     qsizetype end;
 };
 
+class TextBoundaries;
+
 // The long words of `text`, in order.
-std::vector<LongWord> longWords(const QString& text);
-bool holdsLongWord(const QString& text);
+std::vector<LongWord> longWords(QStringView text);
+// The same, where `lineBreaks` reads `text` for its line breaks.
+std::vector<LongWord> longWords(QStringView text, TextBoundaries& lineBreaks);
+bool holdsLongWord(QStringView text);
 
 } // namespace burrowlight

@@ -1,14 +1,15 @@
 #include "Burrowlight/Widgets/Shell/ShownCharacters.h"
 
-#include <QTextBoundaryFinder>
+#include "Burrowlight/Widgets/Shell/TextBoundaries.h"
+
 #include <algorithm>
 
 namespace burrowlight {
 
 namespace {
 
-// Where finding characters starts over, in code units: a finder reads all of the text it is given
-// as it is made, and only the start of a long text may show.
+// Where finding characters starts over, in code units as the finder reads them: a finder reads all of
+// the text it is given as it is made, and only the start of a long text may show.
 constexpr qsizetype firstReading = 8192;
 
 bool joinsNone(QStringView stretch) {
@@ -18,7 +19,7 @@ bool joinsNone(QStringView stretch) {
 // A stretch never ends between the halves of a surrogate pair: the finder would take the first half
 // for a character of its own, and end the one before it there.
 qsizetype stretchEndFrom(const QString& text, qsizetype start, qsizetype length) {
-    qsizetype end = std::min(text.size(), start + length);
+    qsizetype end = start + unitsReadAs(QStringView(text).sliced(start), length);
     if (end < text.size() && end > start + 1 && text.at(end - 1).isHighSurrogate() &&
         text.at(end).isLowSurrogate()) {
         --end;
@@ -76,8 +77,8 @@ class Reading {
 
     bool takeFound(qsizetype stretchEnd) {
         const qsizetype readFrom = readingStartFor(text_, start_);
-        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme,
-                                       QStringView(text_).sliced(readFrom, stretchEnd - readFrom));
+        TextBoundaries characters(QTextBoundaryFinder::Grapheme,
+                                  QStringView(text_).sliced(readFrom, stretchEnd - readFrom));
         const qsizetype stretchStart = start_;
         for (qsizetype end = characters.toNextBoundary(); end != -1; end = characters.toNextBoundary()) {
             end += readFrom;

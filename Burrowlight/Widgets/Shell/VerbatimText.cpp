@@ -1,11 +1,11 @@
 #include "Burrowlight/Widgets/Shell/VerbatimText.h"
 
+#include "Burrowlight/Widgets/Shell/TextBoundaries.h"
 #include "Burrowlight/Widgets/Shell/VerbatimTextAccessible.h"
 
 #include <QAccessible>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -128,10 +128,12 @@ void VerbatimText::findJoints() {
     heights_.clear();
     unwrapped_.reset();
     findShownPart();
-    const QString shownPart = text_.left(shownEnd_);
-    const std::vector<LongWord> unbroken = longWords(shownPart);
-    joinWords(shownPart, unbroken);
-    breakLongWords(shownPart, unbroken);
+    const QStringView shownPart = QStringView(text_).first(shownEnd_);
+    TextBoundaries graphemes(QTextBoundaryFinder::Grapheme, shownPart);
+    TextBoundaries lineBreaks(QTextBoundaryFinder::Line, graphemes);
+    const std::vector<LongWord> unbroken = longWords(shownPart, lineBreaks);
+    joinWords(shownPart, unbroken, graphemes, lineBreaks);
+    breakLongWords(unbroken, graphemes);
     std::ranges::sort(breakingWidths_);
     breakingWidths_.erase(std::ranges::unique(breakingWidths_).begin(), breakingWidths_.end());
 }
@@ -145,10 +147,9 @@ void VerbatimText::findShownPart() {
 // Every grapheme boundary inside a word between spaces, outside the long words, is a joint; the
 // Unicode line-break points among them open when the word is wider than its line, except right
 // after the hyphens an option begins with.
-void VerbatimText::joinWords(const QString& shownPart, const std::vector<LongWord>& longWords) {
+void VerbatimText::joinWords(QStringView shownPart, const std::vector<LongWord>& longWords,
+                             TextBoundaries& graphemes, TextBoundaries& lineBreaks) {
     const QFontMetricsF metrics(font());
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, shownPart);
-    QTextBoundaryFinder lineBreaks(QTextBoundaryFinder::Line, shownPart);
     auto longWord = longWords.begin();
     // Asked of positions in order.
     const auto insideLongWord = [&](qsizetype at) {
@@ -208,8 +209,7 @@ void VerbatimText::joinWords(const QString& shownPart, const std::vector<LongWor
 }
 
 // Inside a long word the line may break every few graphemes.
-void VerbatimText::breakLongWords(const QString& shownPart, const std::vector<LongWord>& longWords) {
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, shownPart);
+void VerbatimText::breakLongWords(const std::vector<LongWord>& longWords, TextBoundaries& graphemes) {
     const auto joined = static_cast<std::ptrdiff_t>(joints_.size());
     for (const LongWord& word : longWords) {
         graphemes.setPosition(word.start);

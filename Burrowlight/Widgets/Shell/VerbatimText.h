@@ -2,6 +2,7 @@
 
 #include "Burrowlight/Widgets/Shell/LongWords.h"
 #include "Burrowlight/Widgets/Shell/ShownCharacters.h"
+#include "Burrowlight/Widgets/Shell/TextBoundaries.h"
 
 #include <QTextDocument>
 #include <QTextEdit>
@@ -71,8 +72,9 @@ class VerbatimText : public QTextEdit {
 
     void findJoints();
     void findShownPart();
-    void joinWords(const QString& shownPart, const std::vector<LongWord>& longWords);
-    void breakLongWords(const QString& shownPart, const std::vector<LongWord>& longWords);
+    void joinWords(QStringView shownPart, const std::vector<LongWord>& longWords, TextBoundaries& graphemes,
+                   TextBoundaries& lineBreaks);
+    void breakLongWords(const std::vector<LongWord>& longWords, TextBoundaries& graphemes);
     // Which text lines this wide show: widths with the same answer show the same text.
     qsizetype variantFor(qreal width) const;
     Shown shownFor(qreal width, bool withPositions) const;

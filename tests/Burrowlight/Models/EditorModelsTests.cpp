@@ -141,6 +141,39 @@ class EditorModelsTests : public QObject {
         QCOMPARE(draft.tunnel().retryLimit, 1234);
     }
 
+    // The note is written a change at a time: the draft, the record it makes and its summary hold the
+    // field's whole text in UTF-8 after any edit, in the field or elsewhere.
+    void noteWrittenChangeByChangeIsTheWholeText() {
+        TunnelDraft draft(Tunnel::created(), false);
+        AdvancedFieldsModel fields(draft);
+        const QString emoji = QStringLiteral("\U0001F600");
+        QString text = QStringLiteral("caf\u00E9 ") + emoji + QStringLiteral(" \u4E2D");
+        const auto typed = [&](const QString& now) {
+            text = now;
+            fields.setNote(text);
+            QCOMPARE(draft.tunnel().note, text.toStdString());
+            QCOMPARE(draft.makeTunnel().note, text.toStdString());
+            QCOMPARE(draft.summary().contains(QStringLiteral("note")), !text.trimmed().isEmpty());
+        };
+        typed(text);
+        typed(text + QLatin1Char('x'));
+        typed(text.chopped(1));
+        typed(QLatin1Char('>') + text);
+        typed(text.left(5) + emoji + text.mid(5));
+        typed(text.left(7) + QLatin1Char('y') + text.mid(7));
+        typed(text.chopped(5) + QLatin1Char('z') + text.right(5));
+        // Half of a pair changed, and halves left alone: each becomes U+FFFD, as whole writes make it.
+        typed(text.left(6) + QChar(0xD83D) + QChar(0xDE01) + text.mid(8));
+        typed(text.left(6) + text.mid(7));
+        typed(text.left(3) + QChar(0xDC00) + text.mid(3));
+        draft.editTunnel([](Tunnel& tunnel) { tunnel.note = "set elsewhere"; });
+        typed(QStringLiteral("set elsewhere!"));
+        draft.discardChanges();
+        typed(QStringLiteral("  "));
+        typed(QStringLiteral(" x "));
+        typed(QString());
+    }
+
     void filesUnderHomeAreStoredWithTilde() {
         const QString home = QStringLiteral("/home/ada");
         QCOMPARE(storedPath(QStringLiteral("/home/ada/.ssh/id_ed25519"), home),
