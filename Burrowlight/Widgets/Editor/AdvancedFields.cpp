@@ -294,12 +294,14 @@ void AdvancedFields::refresh() {
     fieldText::showUnlessTyping(*attempts_, model_.attemptsText());
     noteStale_ = !isVisible();
     // The note is read into the field only when it changed elsewhere: a key in the note, or in
-    // another field, does not convert a note of megabytes again.
+    // another field, does not convert a note of megabytes again. A change from elsewhere (Cancel)
+    // shows even while the user is in the note, or a later save would store what the field no
+    // longer shows.
     if (writingNote_) {
         shownNote_ = draft->noteRevision();
     } else if (!noteStale_ && draft->noteRevision() != shownNote_) {
         shownNote_ = draft->noteRevision();
-        fieldText::showUnlessTyping(*note_, QString::fromStdString(tunnel.note));
+        fieldText::show(*note_, QString::fromStdString(tunnel.note));
     }
 }
 

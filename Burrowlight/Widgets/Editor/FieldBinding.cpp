@@ -107,9 +107,8 @@ class Binding : public QObject {
         fieldAccessibility::textChanged(field_, {0, before.size(), stored}, before, caretInStored());
         return true;
     }
-    // Whether the model's value came from elsewhere: it differs from what the field last wrote or
-    // heard, and not as the echo of what the field writes (which the model may have stored in its own
-    // form, as 7 for "007").
+    // Whether the model's value came from elsewhere: it changed, and not by what the user typed
+    // here (which the model may have stored in its own form, as 7 for "007").
     bool isNews(const QString& value) {
         const bool news = !writing_ && value != heard_;
         heard_ = value;
@@ -211,8 +210,6 @@ class Binding : public QObject {
             return;
         }
         {
-            // A model that does not echo it still hears it: what differs (a draft cancelled) is news.
-            heard_ = contents_.stored();
             const QScopedValueRollback writing(writing_, true);
             write_(contents_.stored());
         }
