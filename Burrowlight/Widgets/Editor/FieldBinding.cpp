@@ -135,7 +135,7 @@ class Binding : public QObject {
         const std::optional<qsizetype> caretBefore =
             before.anchor == before.caret ? std::optional(before.caret) : std::nullopt;
         const AppliedEdit applied = contents_.fieldChanged(change.start, change.end, inserted, caretBefore);
-        history_.record(applied, contents_.stored(), {storedBefore, afterMove, alone});
+        history_.record(applied, contents_.stored(), {storedBefore, afterMove, alone, pasting_});
         follow(applied, std::nullopt);
     }
     // The field changed in a way that nothing but its text tells.
@@ -160,6 +160,32 @@ class Binding : public QObject {
             undoes ? undo() : redo();
         }
         return true;
+    }
+    // Qt makes a paste a step of its own: the binding pastes, by the keys and from the menu, to know
+    // an edit for one. Ctrl+Shift+Insert pastes the selection, which the field itself knows of.
+    bool pasteKeys(QEvent& event, const std::function<bool()>& readOnly, const std::function<void()>& paste) {
+        if (event.type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto& key = static_cast<QKeyEvent&>(event);
+        const bool selection =
+            key.key() == Qt::Key_Insert && key.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+        if (!key.matches(QKeySequence::Paste) || selection || readOnly()) {
+            return false;
+        }
+        const QScopedValueRollback pasting(pasting_, true);
+        paste();
+        return true;
+    }
+    void takeOverPaste(QAction* action, const std::function<void()>& paste) {
+        if (!action) {
+            return;
+        }
+        action->disconnect();
+        connect(action, &QAction::triggered, this, [this, paste] {
+            const QScopedValueRollback pasting(pasting_, true);
+            paste();
+        });
     }
     void takeOverUndo(QAction* undoAction, QAction* redoAction) {
         for (auto [action, undoes] : {std::pair{undoAction, true}, std::pair{redoAction, false}}) {
@@ -227,6 +253,7 @@ class Binding : public QObject {
     FieldHistory history_;
     bool quiet_ = false;
     bool writing_ = false;
+    bool pasting_ = false;
     std::optional<QString> heard_;
 };
 
@@ -251,7 +278,9 @@ class LineBinding : public Binding {
 
   protected:
     bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (undoKeys(*event, [this] { return field_.isReadOnly(); })) {
+        if (undoKeys(*event, [this] { return field_.isReadOnly(); }) ||
+            pasteKeys(
+                *event, [this] { return field_.isReadOnly(); }, [this] { field_.paste(); })) {
             return true;
         }
         switch (event->type()) {
@@ -404,6 +433,12 @@ class LineBinding : public Binding {
         if (!field_.isReadOnly() && actions.size() >= 2) {
             takeOverUndo(actions.at(0), actions.at(1));
         }
+        // Its entries are named only by their words, which end in the keys they stand for.
+        const QString pasteKeys =
+            QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        const auto paste = std::ranges::find_if(
+            actions, [&](const QAction* action) { return action->text().endsWith(pasteKeys); });
+        takeOverPaste(paste != actions.end() ? *paste : nullptr, [this] { field_.paste(); });
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(event.globalPos());
     }
@@ -463,7 +498,9 @@ class DocumentBinding : public Binding {
             showMenu(static_cast<QContextMenuEvent&>(*event));
             return true;
         }
-        if (undoKeys(*event, [this] { return field_.isReadOnly(); })) {
+        if (undoKeys(*event, [this] { return field_.isReadOnly(); }) ||
+            pasteKeys(
+                *event, [this] { return field_.isReadOnly(); }, [this] { field_.paste(); })) {
             return true;
         }
         if (event->type() == QEvent::KeyPress) {
@@ -587,6 +624,7 @@ class DocumentBinding : public Binding {
         QMenu* menu = field_.createStandardContextMenu(field_.viewport()->mapFromGlobal(event.globalPos()));
         takeOverUndo(menu->findChild<QAction*>(QStringLiteral("edit-undo")),
                      menu->findChild<QAction*>(QStringLiteral("edit-redo")));
+        takeOverPaste(menu->findChild<QAction*>(QStringLiteral("edit-paste")), [this] { field_.paste(); });
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(event.globalPos());
     }

@@ -32,14 +32,15 @@ void FieldHistory::record(const AppliedEdit& applied, const QString& stored, con
         return;
     }
     Step change = spanning(applied, stored, made.before);
-    change.first = made.alone ? Kind::other : kindOf(change);
+    const bool alone = made.alone || (made.pasted && field_ == Field::line);
+    change.first = alone ? Kind::other : kindOf(change);
     // A line edit types over a selection as it removes it, then inserts at the caret.
     const bool typedOver =
         field_ == Field::line && change.first == Kind::selection && !change.inserted.isEmpty();
     change.last = typedOver ? Kind::insert : change.first;
 
     undone_.clear();
-    const bool joinsSome = change.first != Kind::selection && change.first != Kind::other;
+    const bool joinsSome = change.first != Kind::selection && change.first != Kind::other && !made.pasted;
     if (!done_.empty() && joinsSome && joins(done_.back(), change, made)) {
         join(done_.back(), change);
     } else {

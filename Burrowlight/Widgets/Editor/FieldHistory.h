@@ -28,10 +28,13 @@ class FieldHistory {
     // assistive technology, the places it named); whether the user moved the caret or the selection
     // since the edit before; and whether it stands alone, joining no step and joined by none (made
     // by assistive technology, or in a way the field did not tell).
+    // A paste is a step of its own in a line edit; in a document it starts one that the typing
+    // after it may join.
     struct Made {
         Selection before;
         bool afterMove = false;
         bool alone = false;
+        bool pasted = false;
     };
 
     explicit FieldHistory(Field field) : field_(field) {}

@@ -204,6 +204,24 @@ class FieldTextTests : public QObject {
             note.undo();
             QCOMPARE(note.stored, back);
         }
+
+        // A paste is a step of its own in a line edit; in a note the typing after it joins it.
+        QGuiApplication::clipboard()->setText(QStringLiteral("X"));
+        Line pasted(QString{});
+        Note pastedNote(QString{});
+        const auto typeAndPaste = [](auto& field) {
+            field.type(QStringLiteral("ab"));
+            field.key(Qt::Key_V, Qt::ControlModifier);
+            field.type(QStringLiteral("c"));
+        };
+        typeAndPaste(pasted);
+        typeAndPaste(pastedNote);
+        pasted.undo();
+        QCOMPARE(pasted.stored, QStringLiteral("abX"));
+        pasted.undo();
+        QCOMPARE(pasted.stored, QStringLiteral("ab"));
+        pastedNote.undo();
+        QCOMPARE(pastedNote.stored, QStringLiteral("ab"));
     }
 
     // Typing after the user moved a line edit's caret, or away from where a note's typing ended,
