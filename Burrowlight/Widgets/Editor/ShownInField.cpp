@@ -608,8 +608,8 @@ QString ShownInField::asStored(const QString& inField) const {
 }
 
 // A line longer than a piece is cut into even pieces, each cut at the start of the character that
-// holds the place it falls on: the pieces are short enough that such a step back never makes one
-// too long.
+// holds the place it falls on, or after a space a little before it: the pieces are short enough
+// that such a step back never makes one too long.
 void ShownInField::appendPieceEnds(qsizetype start, qsizetype end, std::vector<qsizetype>& ends) const {
     if (end - start <= longestLine_) {
         return;
@@ -627,8 +627,11 @@ void ShownInField::appendPieceEnds(qsizetype start, qsizetype end, std::vector<q
         }
     }
     const qsizetype shownUnits = end - start - hiddenUnits;
-    const qsizetype pieces =
-        (shownUnits + longestLine_ - mostShownOfACharacter - 1) / (longestLine_ - mostShownOfACharacter);
+    // A piece ends after a space where one stands this close before the even cut: a paragraph breaks
+    // where it could wrap.
+    const qsizetype wordReach = std::min<qsizetype>(256, (longestLine_ - 2 * mostShownOfACharacter) / 2);
+    const qsizetype most = longestLine_ - mostShownOfACharacter - wordReach - 1;
+    const qsizetype pieces = (shownUnits + most - 1) / most;
     auto marks = hidden.begin();
     qsizetype at = start;
     qsizetype shownAtAt = 0;
@@ -643,7 +646,13 @@ void ShownInField::appendPieceEnds(qsizetype start, qsizetype end, std::vector<q
         if (stored_.at(falls).isLowSurrogate() && falls > at) {
             --falls;
         }
-        const qsizetype cut = characterStartBefore(falls + codePointAfter(stored_, falls));
+        qsizetype cut = characterStartBefore(falls + codePointAfter(stored_, falls));
+        for (qsizetype word = cut; word > std::max(start + 1, cut - wordReach); --word) {
+            if (stored_.at(word - 1) == QLatin1Char(' ') && joinsNoNeighbour(stored_.at(word))) {
+                cut = word;
+                break;
+            }
+        }
         if (cut > start && (ends.empty() || cut > ends.back())) {
             ends.push_back(cut);
         }
