@@ -44,10 +44,27 @@ QApplication& application() {
 }
 
 // A broken promise says which before aborting, so that a finding tells its kind.
+// The kind of field and the step under way, to tell a finding by.
+QString& stepUnderWay() {
+    static QString step;
+    return step;
+}
+
+// FIELD_EDITS_ONLY=TEXT ends quietly a run that breaks a promise whose line lacks TEXT, so that
+// minimising a finding keeps to its kind.
+struct OtherFinding {};
+
+// A broken promise says which before aborting, so that a finding tells its kind.
 void require(bool promise, const char* what, const QString& detail = {}) {
-    if (!promise) {
-        std::fprintf(stderr, "FieldEditsFuzz: %s %s\n", what, qPrintable(detail));
+    if (promise) {
+        return;
     }
+    const QString finding = stepUnderWay() + QStringLiteral(": ") + QLatin1String(what);
+    static const QString only = qEnvironmentVariable("FIELD_EDITS_ONLY");
+    if (!finding.contains(only)) {
+        throw OtherFinding{};
+    }
+    std::fprintf(stderr, "FieldEditsFuzz: %s %s\n", qPrintable(finding), qPrintable(detail));
     fuzzing::require(promise);
 }
 
@@ -60,7 +77,7 @@ QString escaped(const QString& text) {
         while (at + run < text.size() && text[at + run] == c) {
             ++run;
         }
-        const QString one = c.unicode() >= 0x20 && c.unicode() < 0x7f
+        const QString one = c.unicode() > 0x20 && c.unicode() < 0x7f
                                 ? QString(c)
                                 : QStringLiteral("<%1>").arg(c.unicode(), 0, 16);
         out += run > 3 ? QStringLiteral("%1x%2").arg(one).arg(run) : one.repeated(run);
@@ -71,6 +88,10 @@ QString escaped(const QString& text) {
 
 // FIELD_EDITS_TRACE=1 tells each step, to read a finding by.
 void trace(const QString& what) {
+    if (!what.startsWith(QLatin1Char(' '))) {
+        stepUnderWay() = stepUnderWay().section(QLatin1Char(':'), 0, 0) + QLatin1Char(':') +
+                         what.section(QLatin1Char(' '), 0, 0);
+    }
     static const bool tracing = qEnvironmentVariableIsSet("FIELD_EDITS_TRACE");
     if (tracing) {
         std::fprintf(stderr, "| %s\n", qPrintable(what));
@@ -724,7 +745,8 @@ class ScratchFields {
                                      now.mid(selection.start(), now.size() - text.size() + selection.size())};
             }
         } else if (!selection.empty()) {
-            if (after.empty()) {
+            // Ctrl+Backspace over a word that ends at the caret only drops the selection.
+            if (after.empty() && now != text) {
                 change = FieldChange{selection.start(), selection.end(), {}};
             }
         } else if (now != text) {
@@ -875,6 +897,9 @@ class Run {
         // Qt's own note takes Shift+Return as a line separator; the bound note as Return.
         press(field(), againstQt_ && pressed == Key::shiftEnter && document_ ? Key::enter : pressed, typed);
         if (!change) {
+            if (selectionOf(field()) != selection) {
+                history_.userMoved();
+            }
             return true;
         }
         FieldChange made = *change;
@@ -1028,8 +1053,15 @@ class Run {
         }
         stored_ = restored->text;
         check();
-        if (restored->caret && !(againstQt_ && document_ && undo && restored->beganWithPaste)) {
+        if (!restored->caret || (againstQt_ && document_ && undo && restored->beganWithPaste)) {
+            return true;
+        }
+        if (undo || document_) {
             expectCaret(*restored->caret, restored->anchor, undo ? "caret after undo" : "caret after redo");
+        } else {
+            // Where a line edit's redo leaves a selection is not said (QLineEdit keeps the one the last
+            // undo brought back): only its caret is.
+            require(selectionOf(field()).caret == fieldPlace(*restored->caret), "caret after redo");
         }
         return true;
     }
@@ -1112,6 +1144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool onlyAgainstQt = qEnvironmentVariableIsSet("FIELD_EDITS_AGAINST_QT");
     const bool againstQt = onlyAgainstQt || (kind & 4) != 0;
     const qsizetype longestLine = 32 + input.next() % 49;
+    stepUnderWay() =
+        QLatin1String(againstQt ? "Qt's " : "") + QLatin1String((kind & 2) != 0 ? "note" : "line edit");
     Run run(!againstQt && (kind & 1) != 0, (kind & 2) != 0, againstQt, longestLine);
     trace(QStringLiteral("%1%2, longest line %3")
               .arg(QLatin1String(againstQt         ? "Qt's own "
@@ -1119,14 +1153,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                    : "plain "),
                    QLatin1String((kind & 2) != 0 ? "note" : "line edit"))
               .arg(longestLine));
-    while (!input.empty()) {
-        if (!run.step(input)) {
-            break;
+    try {
+        while (!input.empty()) {
+            if (!run.step(input)) {
+                break;
+            }
+            run.check();
+            if (againstQt && !run.comparable()) {
+                break;
+            }
         }
-        run.check();
-        if (againstQt && !run.comparable()) {
-            break;
-        }
+    } catch (const OtherFinding&) {
     }
     return 0;
 }
