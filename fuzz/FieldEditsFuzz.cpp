@@ -43,7 +43,6 @@ QApplication& application() {
     return app;
 }
 
-// A broken promise says which before aborting, so that a finding tells its kind.
 // The kind of field and the step under way, to tell a finding by.
 QString& stepUnderWay() {
     static QString step;
@@ -711,6 +710,8 @@ void select(QWidget& field, Selection selection) {
     auto& line = static_cast<QLineEdit&>(field);
     line.setCursorPosition(int(selection.anchor));
     if (!selection.empty()) {
+        // As a user drags from the anchor: QLineEdit takes only a move of its caret as a move.
+        line.cursorForward(true, selection.caret > selection.anchor ? 1 : -1);
         line.setSelection(int(selection.anchor), int(selection.caret - selection.anchor));
     }
 }
@@ -744,15 +745,10 @@ class ScratchFields {
                 change = FieldChange{selection.start(), selection.end(),
                                      now.mid(selection.start(), now.size() - text.size() + selection.size())};
             }
-        } else if (!selection.empty()) {
-            // Ctrl+Backspace over a word that ends at the caret only drops the selection.
-            if (after.empty() && now != text) {
-                change = FieldChange{selection.start(), selection.end(), {}};
-            }
         } else if (now != text) {
-            change = key == Key::forwardDelete
-                         ? FieldChange{selection.caret, selection.caret + text.size() - now.size(), {}}
-                         : FieldChange{after.caret, selection.caret, {}};
+            // What went starts where the caret then stands (QLineEdit's Ctrl+Backspace may reach past
+            // the selection, to the word's start).
+            change = FieldChange{after.caret, after.caret + text.size() - now.size(), {}};
         }
         if (change) {
             require(now == text.left(change->start) + change->text + text.mid(change->end),
@@ -914,15 +910,19 @@ class Run {
         const StoredEdit edit = fieldEdit(stored_, document_, s, e, made.text);
         const Selection storedBefore{storedPlace(selection.anchor), storedPlace(selection.caret)};
         const ChangeKind kind = kindOf(pressed, selection, made, edit.change);
-        const Selection wordSelection{storedBefore.caret, storedPlace(made.start)};
-        const bool selects = !document_ && pressed == Key::wordBackspace && selection.empty();
+        // QLineEdit's Ctrl+Backspace selects from the anchor to the word's start, then removes that.
+        const Selection wordSelection{storedBefore.anchor, storedPlace(made.start)};
+        const bool selects = !document_ && pressed == Key::wordBackspace;
         stored_ = edit.text;
         const bool joined =
             history_.record(edit.change, kind, selects ? wordSelection.anchor : storedBefore.anchor,
                             selects ? wordSelection.caret : storedBefore.caret, pressed == Key::paste);
         expectCaret(edit.caret, {}, "caret after an edit");
-        // QPlainTextEdit never joins a paste to the step before it; the bound note does.
-        return !(againstQt_ && pressed == Key::paste && joined);
+        // QPlainTextEdit never joins a paste to the step before it; a bound note joins it as typing.
+        // And it lets typing join text typed over a selection that held a line break.
+        const bool replacedBreak = document_ && !selection.empty() && kind == ChangeKind::ownStep &&
+                                   !made.text.isEmpty() && !made.text.contains(QChar(paragraphSeparator));
+        return !(againstQt_ && ((pressed == Key::paste && joined) || replacedBreak));
     }
     FieldChange codePointBefore(const QString& text, qsizetype place) {
         const qsizetype size =
@@ -960,7 +960,7 @@ class Run {
         // Ctrl+Backspace that took one code point is a Backspace as far as the field can tell.
         const bool oneCodePoint =
             change.removed.size() == 1 || (change.removed.size() == 2 && change.removed[0].isHighSurrogate());
-        if (pressed == Key::forwardDelete || (pressed == Key::backspace) ||
+        if (pressed == Key::forwardDelete || pressed == Key::backspace ||
             (pressed == Key::wordBackspace && oneCodePoint && made.end - made.start <= 2)) {
             return ChangeKind::remove;
         }
@@ -1005,10 +1005,7 @@ class Run {
         trace(QStringLiteral("move to %1..%2")
                   .arg(selectionOf(field()).anchor)
                   .arg(selectionOf(field()).caret));
-        if (selectionOf(field()) != before) {
-            history_.userMoved();
-        }
-        return true;
+        return moved(before);
     }
     // Only where a user can put the caret: between characters of what the field holds.
     bool selectPlaces(qsizetype anchor, qsizetype caret) {
@@ -1024,10 +1021,17 @@ class Run {
         const Selection before = selectionOf(field());
         select(field(), {edge(anchor), edge(caret)});
         trace(QStringLiteral("select %1..%2").arg(edge(anchor)).arg(edge(caret)));
-        if (selectionOf(field()) != before) {
-            history_.userMoved();
+        return moved(before);
+    }
+    bool moved(Selection before) {
+        const Selection now = selectionOf(field());
+        if (now == before) {
+            return true;
         }
-        return true;
+        history_.userMoved();
+        // QLineEdit takes a selection dropped or made without moving the caret (Ctrl+A at the end)
+        // for no move: typing on joins the step before.
+        return !(againstQt_ && !document_ && now.caret == before.caret);
     }
 
     bool undoOrRedo(bool undo) {
@@ -1059,8 +1063,11 @@ class Run {
         if (undo || document_) {
             expectCaret(*restored->caret, restored->anchor, undo ? "caret after undo" : "caret after redo");
         } else {
-            // Where a line edit's redo leaves a selection is not said (QLineEdit keeps the one the last
-            // undo brought back): only its caret is.
+            // Where a line edit's redo leaves a selection is not said: only its caret is. QLineEdit
+            // keeps the selection the last undo brought back, stale.
+            if (againstQt_ && !selectionOf(field()).empty()) {
+                return false;
+            }
             require(selectionOf(field()).caret == fieldPlace(*restored->caret), "caret after redo");
         }
         return true;
