@@ -920,9 +920,11 @@ class Run {
         expectCaret(edit.caret, {}, "caret after an edit");
         // QPlainTextEdit never joins a paste to the step before it; a bound note joins it as typing.
         // And it lets typing join text typed over a selection that held a line break.
+        // A change that changes nothing keeps what can be redone; Qt's fields drop it.
+        const bool changedNothing = edit.change.removed == edit.change.inserted;
         const bool replacedBreak = document_ && !selection.empty() && kind == ChangeKind::ownStep &&
                                    !made.text.isEmpty() && !made.text.contains(QChar(paragraphSeparator));
-        return !(againstQt_ && ((pressed == Key::paste && joined) || replacedBreak));
+        return !(againstQt_ && ((pressed == Key::paste && joined) || replacedBreak || changedNothing));
     }
     FieldChange codePointBefore(const QString& text, qsizetype place) {
         const qsizetype size =
@@ -1043,9 +1045,15 @@ class Run {
                         undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
         if (againstQt_) {
             // Qt's document keeps steps that change nothing, and merges fewer removals.
-            if (document_ && restored &&
-                (fieldText(field()) == fieldBefore ||
-                 (restored->joinedRemovals && qtStored() != restored->text))) {
+            if (document_ && fieldText(field()) == fieldBefore &&
+                (restored || selectionOf(field()) != selectionBefore)) {
+                return false;
+            }
+            if (document_ && restored && restored->joinedRemovals && qtStored() != restored->text) {
+                return false;
+            }
+            // QLineEdit keeps a selection made before an undo or redo, stale, where its caret was.
+            if (!document_ && !selectionBefore.empty()) {
                 return false;
             }
         }
