@@ -22,15 +22,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <limits>
 #include <vector>
 
 using namespace burrowlight;
 
 namespace {
-
-// Until the note splits long lines, a field with a line longer than `longestLine` passes; where
-// soft breaks stand is checked all the same.
-constexpr bool softBreaksLanded = false;
 
 // Never destroyed: Qt's application ends after the statics it needs when destroyed at exit.
 QApplication& application() {
@@ -249,7 +246,7 @@ class FieldLayout {
         qsizetype line = 0;
         for (const QChar c : field) {
             line = c == paragraphSeparator ? 0 : line + 1;
-            require(!softBreaksLanded || line <= longestLine, "line longer than the longest line");
+            require(line <= longestLine, "line longer than the longest line");
         }
     }
 
@@ -333,6 +330,7 @@ StoredEdit fieldEdit(const QString& stored, bool document, qsizetype s, qsizetyp
     }
     QString after = kept + typed + stored.mid(y);
     qsizetype changeStart = x;
+    qsizetype changeEnd = y;
     // A lone CR never takes the LF after it as a CR LF: the LFs go before the CRs.
     if (document && after.startsWith(QLatin1Char('\n')) && x > 0 && stored[x - 1] == u'\r' &&
         !(x < stored.size() && stored[x] == u'\n')) {
@@ -346,10 +344,12 @@ StoredEdit fieldEdit(const QString& stored, bool document, qsizetype s, qsizetyp
         }
         after = after.left(feeds) + stored.mid(run, x - run) + after.mid(feeds);
         changeStart = run;
+        // Feeds that stood after the edit move too.
+        changeEnd = y + std::max<qsizetype>(0, feeds - (kept.size() + typed.size()));
     }
     StoredEdit edit;
     edit.text = stored.left(changeStart) + after;
-    edit.change = changeBetween(stored, edit.text, changeStart, y);
+    edit.change = changeBetween(stored, edit.text, changeStart, changeEnd);
     if (!kept.isEmpty()) {
         edit.change = trimmed(edit.change);
     }
@@ -507,9 +507,10 @@ class ReferenceHistory {
   private:
     // Qt's document merges what touches in the text, and typing only where it last typed.
     bool recordInNote(const Part& part) {
-        // What assistive technology inserts is no change the field made.
-        const bool inserts = !part.change.inserted.isEmpty() && part.kind != ChangeKind::accessible;
-        const bool joins = !done_.empty() && noteJoins(done_.back(), part);
+        // Whatever inserts text, assistive technology too, adds to what Qt's document holds.
+        const bool inserts = !part.change.inserted.isEmpty();
+        // A paste starts a step; typing after it may join it.
+        const bool joins = !done_.empty() && !part.pasted && noteJoins(done_.back(), part);
         if (inserts) {
             ++insertions_;
         }
@@ -546,9 +547,10 @@ class ReferenceHistory {
         const ChangeKind kind = part.kind;
         const bool runs =
             kind == ChangeKind::insert || kind == ChangeKind::backspace || kind == ChangeKind::forwardDelete;
-        const bool mayJoin = !done_.empty() && mayJoin_ && !moved_ && runs;
+        // QLineEdit separates a paste from what comes before and after it.
+        const bool mayJoin = !done_.empty() && mayJoin_ && !moved_ && runs && !part.pasted;
         moved_ = false;
-        mayJoin_ = kind != ChangeKind::accessible;
+        mayJoin_ = kind != ChangeKind::accessible && !part.pasted;
         if (mayJoin && lineJoins(done_.back(), kind)) {
             done_.back().parts.push_back(part);
             return true;
@@ -865,7 +867,9 @@ class Run {
         return text;
     }
     FieldLayout layout() {
-        return FieldLayout(ReferenceView(stored_, document_), fieldText(field()), longestLine_);
+        // A line edit shows its one line whole.
+        return FieldLayout(ReferenceView(stored_, document_), fieldText(field()),
+                           document_ ? longestLine_ : std::numeric_limits<qsizetype>::max());
     }
     QString piece(Input& input) {
         if (crafted_) {
@@ -893,7 +897,7 @@ class Run {
         // Qt's own note takes Shift+Return as a line separator; the bound note as Return.
         press(field(), againstQt_ && pressed == Key::shiftEnter && document_ ? Key::enter : pressed, typed);
         if (!change) {
-            if (selectionOf(field()) != selection) {
+            if (selectionOf(field()).caret != selection.caret) {
                 history_.userMoved();
             }
             return true;
@@ -914,17 +918,12 @@ class Run {
         const Selection wordSelection{storedBefore.anchor, storedPlace(made.start)};
         const bool selects = !document_ && pressed == Key::wordBackspace;
         stored_ = edit.text;
-        const bool joined =
-            history_.record(edit.change, kind, selects ? wordSelection.anchor : storedBefore.anchor,
-                            selects ? wordSelection.caret : storedBefore.caret, pressed == Key::paste);
+        history_.record(edit.change, kind, selects ? wordSelection.anchor : storedBefore.anchor,
+                        selects ? wordSelection.caret : storedBefore.caret, pressed == Key::paste);
         expectCaret(edit.caret, {}, "caret after an edit");
-        // QPlainTextEdit never joins a paste to the step before it; a bound note joins it as typing.
-        // And it lets typing join text typed over a selection that held a line break.
         // A change that changes nothing keeps what can be redone; Qt's fields drop it.
         const bool changedNothing = edit.change.removed == edit.change.inserted;
-        const bool replacedBreak = document_ && !selection.empty() && kind == ChangeKind::ownStep &&
-                                   !made.text.isEmpty() && !made.text.contains(QChar(paragraphSeparator));
-        return !(againstQt_ && ((pressed == Key::paste && joined) || replacedBreak || changedNothing));
+        return !(againstQt_ && changedNothing);
     }
     FieldChange codePointBefore(const QString& text, qsizetype place) {
         const qsizetype size =
@@ -947,9 +946,11 @@ class Run {
                    : pressed == Key::forwardDelete ? ChangeKind::forwardDelete
                                                    : ChangeKind::insert;
         }
-        const bool breaks = std::any_of(change.removed.begin(), change.removed.end(), isLineBreak) ||
-                            std::any_of(change.inserted.begin(), change.inserted.end(), isLineBreak) ||
-                            made.text.contains(QChar(paragraphSeparator));
+        // A break typed, or removed without a selection, is a step of its own; typing over a
+        // selection that held one is typing all the same.
+        const bool breaks =
+            made.text.contains(QChar(paragraphSeparator)) ||
+            (selection.empty() && std::any_of(change.removed.begin(), change.removed.end(), isLineBreak));
         if (breaks) {
             return ChangeKind::ownStep;
         }
@@ -1025,15 +1026,13 @@ class Run {
         trace(QStringLiteral("select %1..%2").arg(edge(anchor)).arg(edge(caret)));
         return moved(before);
     }
+    // QLineEdit takes a selection dropped or made without moving the caret (Ctrl+A at the end) for
+    // no move: typing on joins the step before.
     bool moved(Selection before) {
-        const Selection now = selectionOf(field());
-        if (now == before) {
-            return true;
+        if (selectionOf(field()).caret != before.caret) {
+            history_.userMoved();
         }
-        history_.userMoved();
-        // QLineEdit takes a selection dropped or made without moving the caret (Ctrl+A at the end)
-        // for no move: typing on joins the step before.
-        return !(againstQt_ && !document_ && now.caret == before.caret);
+        return true;
     }
 
     bool undoOrRedo(bool undo) {
@@ -1158,7 +1157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // FIELD_EDITS_AGAINST_QT=1 checks only the reference, against Qt's own fields.
     static const bool onlyAgainstQt = qEnvironmentVariableIsSet("FIELD_EDITS_AGAINST_QT");
     const bool againstQt = onlyAgainstQt || (kind & 4) != 0;
-    const qsizetype longestLine = 32 + input.next() % 49;
+    const qsizetype longestLine = 64 + input.next() % 49;
     stepUnderWay() =
         QLatin1String(againstQt ? "Qt's " : "") + QLatin1String((kind & 2) != 0 ? "note" : "line edit");
     Run run(!againstQt && (kind & 1) != 0, (kind & 2) != 0, againstQt, longestLine);

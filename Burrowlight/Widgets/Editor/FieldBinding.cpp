@@ -135,7 +135,8 @@ class Binding : public QObject {
         const std::optional<qsizetype> caretBefore =
             before.anchor == before.caret ? std::optional(before.caret) : std::nullopt;
         const AppliedEdit applied = contents_.fieldChanged(change.start, change.end, inserted, caretBefore);
-        history_.record(applied, contents_.stored(), {storedBefore, afterMove, alone, pasting_});
+        const bool breaks = inserted.contains(QChar(QChar::ParagraphSeparator));
+        history_.record(applied, contents_.stored(), {storedBefore, afterMove, alone, pasting_, breaks});
         follow(applied, std::nullopt);
     }
     // The field changed in a way that nothing but its text tells.
@@ -336,11 +337,11 @@ class LineBinding : public Binding {
         return field_.hasSelectedText() ? Place{caret, field_.selectionStart(), field_.selectionEnd()}
                                         : Place{caret, caret, caret};
     }
-    // A move of the caret or the selection that the user makes, not an edit nor the binding, keeps
-    // the edits before and after it apart.
+    // A move of the caret that the user makes, not an edit nor the binding, keeps the edits before
+    // and after it apart; a selection made or dropped where the caret stays does not, as in Qt.
     void remember() {
         const Place now = current();
-        moved_ = moved_ || (!quiet() && now != place_);
+        moved_ = moved_ || (!quiet() && now.caret != place_.caret);
         place_ = now;
     }
 
@@ -569,9 +570,6 @@ class DocumentBinding : public Binding {
     std::optional<FieldChange> withoutUnchanged(FieldChange change) const {
         const QString was = contents().shownBetween(change.start, change.end);
         const QString now = fieldText(change.start, change.start + change.length);
-        if (was == now) {
-            return std::nullopt;
-        }
         const auto [selectionStart, selectionEnd] = placeBefore_;
         const qsizetype beyondSelection = change.end - std::max(selectionEnd, change.start);
         const qsizetype sameAtEnd = std::min(beyondSelection, sharedEnd(was, now));
@@ -586,7 +584,9 @@ class DocumentBinding : public Binding {
             change.start += sameAtStart;
             change.length -= sameAtStart;
         }
-        return change;
+        // A selection replaced by what looks the same (a break typed over U+FDD0) is replaced all
+        // the same.
+        return change.start == change.end && change.length == 0 ? std::nullopt : std::optional(change);
     }
 
     void changed() {

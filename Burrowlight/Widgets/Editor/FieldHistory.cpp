@@ -32,12 +32,14 @@ void FieldHistory::record(const AppliedEdit& applied, const QString& stored, con
         return;
     }
     Step change = spanning(applied, stored, made.before);
-    const bool alone = made.alone || (made.pasted && field_ == Field::line);
-    change.first = alone ? Kind::other : kindOf(change);
-    // A line edit types over a selection as it removes it, then inserts at the caret.
+    change.first = made.alone ? Kind::other : kindOf(change, made.breaks);
+    // A line edit types over a selection as it removes it, then inserts at the caret; nothing joins
+    // a paste there.
     const bool typedOver =
         field_ == Field::line && change.first == Kind::selection && !change.inserted.isEmpty();
-    change.last = typedOver ? Kind::insert : change.first;
+    change.last = made.pasted && field_ == Field::line ? Kind::other
+                  : typedOver                          ? Kind::insert
+                                                       : change.first;
 
     undone_.clear();
     const bool joinsSome = change.first != Kind::selection && change.first != Kind::other && !made.pasted;
@@ -75,8 +77,11 @@ FieldHistory::Step FieldHistory::spanning(const AppliedEdit& applied, const QStr
     return change;
 }
 
-FieldHistory::Kind FieldHistory::kindOf(const Step& change) const {
-    if (field_ == Field::document && (holdsLineBreak(change.removed) || holdsLineBreak(change.inserted))) {
+// A document makes a line break a step of its own, typed or removed; text typed over a selection
+// that held one is typing all the same.
+FieldHistory::Kind FieldHistory::kindOf(const Step& change, bool breaks) const {
+    if (field_ == Field::document &&
+        (breaks || (change.before.isEmpty() && holdsLineBreak(change.removed)))) {
         return Kind::other;
     }
     if (!change.before.isEmpty()) {

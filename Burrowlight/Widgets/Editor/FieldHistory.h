@@ -30,11 +30,13 @@ class FieldHistory {
     // by assistive technology, or in a way the field did not tell).
     // A paste is a step of its own in a line edit; in a document it starts one that the typing
     // after it may join.
+    // `breaks`: what the field inserted holds a line break; what it replaced may, unchanged.
     struct Made {
         Selection before;
         bool afterMove = false;
         bool alone = false;
         bool pasted = false;
+        bool breaks = false;
     };
 
     explicit FieldHistory(Field field) : field_(field) {}
@@ -71,7 +73,7 @@ class FieldHistory {
     };
 
     static Step spanning(const AppliedEdit& applied, const QString& stored, const Selection& before);
-    Kind kindOf(const Step& change) const;
+    Kind kindOf(const Step& change, bool breaks) const;
     bool joins(const Step& top, const Step& change, const Made& made) const;
     void join(Step& top, const Step& change);
     std::optional<Move> moveLast(std::vector<Step>& from, std::vector<Step>& to, bool back);

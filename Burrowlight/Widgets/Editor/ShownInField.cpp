@@ -220,6 +220,14 @@ AppliedEdit ShownInField::fieldChanged(qsizetype start, qsizetype end, const QSt
                           stored_.mid(crs, storedStart - crs) + replacement.mid(typed);
             storedStart = crs;
             storedEnd += following;
+            // Told whole, so that undoing it brings back the CRs as what it replaced: the caret
+            // goes back after them, where the break was typed.
+            const QString replaced = stored_.mid(storedStart, storedEnd - storedStart);
+            AppliedEdit edit = apply(storedStart, storedEnd, replacement, keptLength, fieldDelta, taken);
+            edit.storedStart = storedStart;
+            edit.removed = replaced;
+            edit.inserted = replacement;
+            return edit;
         }
     }
     return apply(storedStart, storedEnd, replacement, keptLength, fieldDelta, taken);
