@@ -21,8 +21,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 using namespace burrowlight;
