@@ -265,10 +265,12 @@ class FieldLayout {
         }
         return fieldPlace - before;
     }
-    // A place at a soft break shows after it.
-    qsizetype fieldPlace(qsizetype viewPlace) const {
-        return viewPlace + std::count_if(softBreaks_.begin(), softBreaks_.end(),
-                                         [viewPlace](qsizetype at) { return at <= viewPlace; });
+    // A place at a soft break shows after it; one among hidden marks with the character's shown
+    // units, before it (`within`).
+    qsizetype fieldPlace(qsizetype viewPlace, bool within = false) const {
+        return viewPlace + std::count_if(softBreaks_.begin(), softBreaks_.end(), [&](qsizetype at) {
+                   return within ? at < viewPlace : at <= viewPlace;
+               });
     }
 
   private:
@@ -441,6 +443,7 @@ class ReferenceHistory {
     void clear() {
         done_.clear();
         undone_.clear();
+        apart_ = false;
     }
     void userMoved() { moved_ = true; }
 
@@ -448,6 +451,13 @@ class ReferenceHistory {
     bool record(const StoredChange& change, ChangeKind kind, qsizetype anchorBefore, qsizetype caretBefore,
                 bool pasted = false) {
         if (change.removed == change.inserted) {
+            // An edit that stores nothing, over a selection or after a move, still parts the edits
+            // around it, and a document holds what it typed.
+            if (anchorBefore != caretBefore || moved_) {
+                moved_ = true;
+                apart_ = true;
+                ++insertions_;
+            }
             return false;
         }
         undone_.clear();
@@ -466,6 +476,7 @@ class ReferenceHistory {
         }
         undone_.push_back(step);
         mayJoin_ = !step.fresh;
+        apart_ = false;
         Restored restored{text,
                           {},
                           {},
@@ -478,7 +489,8 @@ class ReferenceHistory {
             restored.anchor = step.anchorBefore;
             restored.caret = step.caretBefore;
         } else if (first.kind == ChangeKind::backspace) {
-            restored.caret = step.start() + step.removedSize();
+            // QLineEdit's caret follows the Backspace it takes back last: the first.
+            restored.caret = first.change.start + first.change.removed.size();
         } else if (first.kind != ChangeKind::accessible) {
             restored.caret = first.change.start;
         }
@@ -495,7 +507,9 @@ class ReferenceHistory {
             part.change.apply(text);
         }
         done_.push_back(step);
-        mayJoin_ = true;
+        // Nothing joins a line edit's paste, done again or not.
+        mayJoin_ = !step.parts.back().pasted;
+        apart_ = false;
         const Part& last = step.parts.back();
         return Restored{text,
                         document_ ? step.start() + step.insertedSize()
@@ -510,7 +524,8 @@ class ReferenceHistory {
         // Whatever inserts text, assistive technology too, adds to what Qt's document holds.
         const bool inserts = !part.change.inserted.isEmpty();
         // A paste starts a step; typing after it may join it.
-        const bool joins = !done_.empty() && !part.pasted && noteJoins(done_.back(), part);
+        const bool apart = std::exchange(apart_, false);
+        const bool joins = !done_.empty() && !part.pasted && !apart && noteJoins(done_.back(), part);
         if (inserts) {
             ++insertions_;
         }
@@ -584,6 +599,7 @@ class ReferenceHistory {
     std::vector<Step> undone_;
     bool mayJoin_ = false;
     bool moved_ = false;
+    bool apart_ = false;
     qsizetype insertions_ = 0;
 };
 
@@ -867,9 +883,9 @@ class Run {
         return text;
     }
     FieldLayout layout() {
-        // A line edit shows its one line whole.
+        // A line edit shows its one line whole, and so does Qt's own note.
         return FieldLayout(ReferenceView(stored_, document_), fieldText(field()),
-                           document_ ? longestLine_ : std::numeric_limits<qsizetype>::max());
+                           document_ && !againstQt_ ? longestLine_ : std::numeric_limits<qsizetype>::max());
     }
     QString piece(Input& input) {
         if (crafted_) {
@@ -880,7 +896,9 @@ class Run {
 
     qsizetype fieldPlace(qsizetype storedPlace) {
         const FieldLayout shown = layout();
-        return shown.fieldPlace(ReferenceView(stored_, document_).shownPlace(storedPlace));
+        const ReferenceView view(stored_, document_);
+        const qsizetype viewPlace = view.shownPlace(storedPlace);
+        return shown.fieldPlace(viewPlace, view.storedPlace(viewPlace) != storedPlace);
     }
 
     bool key(Key pressed, const QString& typed) {
@@ -911,7 +929,11 @@ class Run {
         }
         const qsizetype s = shown.viewPlace(made.start);
         const qsizetype e = shown.viewPlace(made.end);
-        const StoredEdit edit = fieldEdit(stored_, document_, s, e, made.text);
+        // What shows the same after the edit is stored the same: a document tells of such changes
+        // (formats) as of a break typed over a selected one.
+        const StoredEdit edit = before.mid(made.start, made.end - made.start) == made.text
+                                    ? StoredEdit{stored_, {}, storedPlace(made.start + made.text.size())}
+                                    : fieldEdit(stored_, document_, s, e, made.text);
         const Selection storedBefore{storedPlace(selection.anchor), storedPlace(selection.caret)};
         const ChangeKind kind = kindOf(pressed, selection, made, edit.change);
         // QLineEdit's Ctrl+Backspace selects from the anchor to the word's start, then removes that.
@@ -960,21 +982,22 @@ class Run {
         if (!made.text.isEmpty()) {
             return ChangeKind::noteInsert;
         }
-        // Ctrl+Backspace that took one code point is a Backspace as far as the field can tell.
-        const bool oneCodePoint =
-            change.removed.size() == 1 || (change.removed.size() == 2 && change.removed[0].isHighSurrogate());
-        if (pressed == Key::forwardDelete || pressed == Key::backspace ||
-            (pressed == Key::wordBackspace && oneCodePoint && made.end - made.start <= 2)) {
-            return ChangeKind::remove;
-        }
-        return ChangeKind::ownStep;
+        // Qt deletes a word as a selection it removes: a step of its own.
+        return pressed == Key::forwardDelete || pressed == Key::backspace ? ChangeKind::remove
+                                                                          : ChangeKind::ownStep;
     }
 
+    // Both sides of a soft break are one stored place: the caret may stand on either.
     void expectCaret(qsizetype storedCaret, std::optional<qsizetype> storedAnchor, const char* what) {
         const Selection now = selectionOf(field());
+        const auto sameStoredPlace = [&](qsizetype fieldPlace, qsizetype expected) {
+            return fieldPlace == expected ||
+                   (layout().isSoftBreak(expected - 1) && fieldPlace == expected - 1);
+        };
         const qsizetype caret = fieldPlace(storedCaret);
         const qsizetype anchor = storedAnchor ? fieldPlace(*storedAnchor) : caret;
-        require(now == Selection{anchor, caret}, what,
+        const bool empty = !storedAnchor && now.anchor == now.caret;
+        require(sameStoredPlace(now.caret, caret) && (empty || sameStoredPlace(now.anchor, anchor)), what,
                 QStringLiteral("field %1..%2, reference %3..%4 in ")
                         .arg(now.anchor)
                         .arg(now.caret)
@@ -1024,6 +1047,10 @@ class Run {
         const Selection before = selectionOf(field());
         select(field(), {edge(anchor), edge(caret)});
         trace(QStringLiteral("select %1..%2").arg(edge(anchor)).arg(edge(caret)));
+        // The caret goes to the anchor first, then drags: a move even where it ends as it began.
+        if (edge(anchor) != before.caret || edge(anchor) != edge(caret)) {
+            history_.userMoved();
+        }
         return moved(before);
     }
     // QLineEdit takes a selection dropped or made without moving the caret (Ctrl+A at the end) for

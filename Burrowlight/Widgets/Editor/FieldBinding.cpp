@@ -131,14 +131,39 @@ class Binding : public QObject {
         const QString inserted = fieldText(change.start, change.start + change.length);
         const Selection storedBefore{contents_.storedPosition(before.anchor),
                                      contents_.storedPosition(before.caret)};
-        // Backspace or Delete that took a piece's end alone takes the character beyond it.
+        const FieldHistory::Keystroke keystroke = keystrokeOf(change, before);
+        // Backspace or Delete that took a piece's end alone takes the character beyond it; a word's
+        // deletion that took only that takes nothing.
         const std::optional<qsizetype> caretBefore =
-            before.anchor == before.caret ? std::optional(before.caret) : std::nullopt;
+            before.anchor == before.caret && keyTaken_ != KeyTaken::word ? std::optional(before.caret)
+                                                                         : std::nullopt;
         const AppliedEdit applied = contents_.fieldChanged(change.start, change.end, inserted, caretBefore);
         const bool breaks = inserted.contains(QChar(QChar::ParagraphSeparator));
-        history_.record(applied, contents_.stored(), {storedBefore, afterMove, alone, pasting_, breaks});
+        history_.record(applied, contents_.stored(),
+                        {storedBefore, afterMove, alone, pasting_, breaks, keystroke});
         follow(applied, std::nullopt);
     }
+    // Typing inserts at the caret; Backspace takes what is before it, Delete what is after it (as
+    // much as the field takes for one character).
+    FieldHistory::Keystroke keystrokeOf(const FieldChange& change, const Selection& before) const {
+        using Keystroke = FieldHistory::Keystroke;
+        const qsizetype caret = before.caret;
+        if (before.anchor != caret) {
+            return Keystroke::other;
+        }
+        if (change.start == change.end) {
+            return change.start == caret && change.length > 0 ? Keystroke::typed : Keystroke::other;
+        }
+        if (change.length > 0) {
+            return Keystroke::other;
+        }
+        if (keyTaken_ == KeyTaken::backspace && change.end == caret) {
+            return Keystroke::backspace;
+        }
+        return keyTaken_ == KeyTaken::forwardDelete && change.start == caret ? Keystroke::forwardDelete
+                                                                             : Keystroke::other;
+    }
+
     // The field changed in a way that nothing but its text tells.
     void fieldChangedSomehow(const Selection& before) {
         fieldChanged(changeBetween(contents_.shown(), fieldText(0, fieldLength()), caret()), before, false,
@@ -161,6 +186,23 @@ class Binding : public QObject {
             undoes ? undo() : redo();
         }
         return true;
+    }
+    // Which key the field is about to take: how much Backspace and Delete take is the field's to
+    // say, and deleting a word is neither.
+    void hearKey(const QEvent& event) {
+        if (event.type() != QEvent::KeyPress) {
+            return;
+        }
+        const auto& key = static_cast<const QKeyEvent&>(event);
+        if (key.matches(QKeySequence::DeleteStartOfWord) || key.matches(QKeySequence::DeleteEndOfWord)) {
+            keyTaken_ = KeyTaken::word;
+        } else if (key.key() == Qt::Key_Backspace) {
+            keyTaken_ = KeyTaken::backspace;
+        } else if (key.matches(QKeySequence::Delete)) {
+            keyTaken_ = KeyTaken::forwardDelete;
+        } else {
+            keyTaken_ = KeyTaken::other;
+        }
     }
     // Qt makes a paste a step of its own: the binding pastes, by the keys and from the menu, to know
     // an edit for one. Ctrl+Shift+Insert pastes the selection, which the field itself knows of.
@@ -222,8 +264,16 @@ class Binding : public QObject {
     void follow(const AppliedEdit& applied, std::optional<Selection> selection) {
         const QString inField = fieldText(applied.shownStart, applied.shownStart + applied.fieldLength);
         if (inField != applied.shown) {
-            const qsizetype same = sharedStart(inField, applied.shown);
-            const qsizetype sameAtEnd = sharedEnd(inField, applied.shown, same);
+            // Never between the halves of a surrogate pair: the document would hold them apart,
+            // and Backspace take only the second.
+            qsizetype same = sharedStart(inField, applied.shown);
+            if (same > 0 && inField.at(same - 1).isHighSurrogate()) {
+                --same;
+            }
+            qsizetype sameAtEnd = sharedEnd(inField, applied.shown, same);
+            if (sameAtEnd > 0 && inField.at(inField.size() - sameAtEnd).isLowSurrogate()) {
+                --sameAtEnd;
+            }
             const QScopedValueRollback quiet(quiet_, true);
             replaceInField(applied.shownStart + same, applied.shownStart + inField.size() - sameAtEnd,
                            applied.shown.mid(same, applied.shown.size() - same - sameAtEnd));
@@ -255,6 +305,8 @@ class Binding : public QObject {
     bool quiet_ = false;
     bool writing_ = false;
     bool pasting_ = false;
+    enum class KeyTaken { other, backspace, forwardDelete, word };
+    KeyTaken keyTaken_ = KeyTaken::other;
     std::optional<QString> heard_;
 };
 
@@ -279,6 +331,7 @@ class LineBinding : public Binding {
 
   protected:
     bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        hearKey(*event);
         if (undoKeys(*event, [this] { return field_.isReadOnly(); }) ||
             pasteKeys(
                 *event, [this] { return field_.isReadOnly(); }, [this] { field_.paste(); })) {
@@ -499,6 +552,7 @@ class DocumentBinding : public Binding {
             showMenu(static_cast<QContextMenuEvent&>(*event));
             return true;
         }
+        hearKey(*event);
         if (undoKeys(*event, [this] { return field_.isReadOnly(); }) ||
             pasteKeys(
                 *event, [this] { return field_.isReadOnly(); }, [this] { field_.paste(); })) {
@@ -570,6 +624,12 @@ class DocumentBinding : public Binding {
     std::optional<FieldChange> withoutUnchanged(FieldChange change) const {
         const QString was = contents().shownBetween(change.start, change.end);
         const QString now = fieldText(change.start, change.start + change.length);
+        // The document also tells of changes that change nothing (formats, as a break replaces a
+        // selection), which look no different from a break typed over one: what shows the same is
+        // stored the same.
+        if (was == now) {
+            return std::nullopt;
+        }
         const auto [selectionStart, selectionEnd] = placeBefore_;
         const qsizetype beyondSelection = change.end - std::max(selectionEnd, change.start);
         const qsizetype sameAtEnd = std::min(beyondSelection, sharedEnd(was, now));
@@ -584,9 +644,7 @@ class DocumentBinding : public Binding {
             change.start += sameAtStart;
             change.length -= sameAtStart;
         }
-        // A selection replaced by what looks the same (a break typed over U+FDD0) is replaced all
-        // the same.
-        return change.start == change.end && change.length == 0 ? std::nullopt : std::optional(change);
+        return change;
     }
 
     void changed() {
@@ -607,6 +665,8 @@ class DocumentBinding : public Binding {
         } else if (const auto changed = withoutUnchanged(*change)) {
             fieldChanged(*changed, before);
         }
+        // The field does not always tell where its caret went with a change (Ctrl+Backspace).
+        remember();
     }
 
     bool breakLine(const QKeyEvent& event) {

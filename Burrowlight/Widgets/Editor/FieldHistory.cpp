@@ -1,21 +1,10 @@
 #include "Burrowlight/Widgets/Editor/FieldHistory.h"
 
-#include <QTextBoundaryFinder>
 #include <utility>
 
 namespace burrowlight {
 
 namespace {
-
-bool isOneCodePoint(const QString& text) {
-    return text.size() == 1 ||
-           (text.size() == 2 && text.front().isHighSurrogate() && text.back().isLowSurrogate());
-}
-
-bool isOneCharacter(const QString& text) {
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-    return !text.isEmpty() && characters.toNextBoundary() == text.size();
-}
 
 bool holdsLineBreak(const QString& text) {
     return std::ranges::any_of(text, [](QChar unit) {
@@ -28,11 +17,17 @@ bool holdsLineBreak(const QString& text) {
 } // namespace
 
 void FieldHistory::record(const AppliedEdit& applied, const QString& stored, const Made& made) {
+    // An edit that changed nothing stored (the same typed over a selection) is still one the user
+    // made: the next one starts a step of its own.
     if (applied.removed.isEmpty() && applied.inserted.isEmpty()) {
+        if (made.afterMove || !made.before.isEmpty()) {
+            apart_ = true;
+            ++insertions_;
+        }
         return;
     }
     Step change = spanning(applied, stored, made.before);
-    change.first = made.alone ? Kind::other : kindOf(change, made.breaks);
+    change.first = made.alone ? Kind::other : kindOf(change, made);
     // A line edit types over a selection as it removes it, then inserts at the caret; nothing joins
     // a paste there.
     const bool typedOver =
@@ -42,9 +37,11 @@ void FieldHistory::record(const AppliedEdit& applied, const QString& stored, con
                                                        : change.first;
 
     undone_.clear();
-    const bool joinsSome = change.first != Kind::selection && change.first != Kind::other && !made.pasted;
+    const bool apart = std::exchange(apart_, false);
+    const bool joinsSome =
+        change.first != Kind::selection && change.first != Kind::other && !made.pasted && !apart;
     if (!done_.empty() && joinsSome && joins(done_.back(), change, made)) {
-        join(done_.back(), change);
+        join(done_.back(), reaching(done_.back(), change, stored));
     } else {
         change.fresh = !joinable_ || done_.empty() || made.afterMove || !joinsSome;
         if (!change.inserted.isEmpty()) {
@@ -79,36 +76,35 @@ FieldHistory::Step FieldHistory::spanning(const AppliedEdit& applied, const QStr
 
 // A document makes a line break a step of its own, typed or removed; text typed over a selection
 // that held one is typing all the same.
-FieldHistory::Kind FieldHistory::kindOf(const Step& change, bool breaks) const {
+FieldHistory::Kind FieldHistory::kindOf(const Step& change, const Made& made) const {
     if (field_ == Field::document &&
-        (breaks || (change.before.isEmpty() && holdsLineBreak(change.removed)))) {
+        (made.breaks || (change.before.isEmpty() && holdsLineBreak(change.removed)))) {
         return Kind::other;
     }
     if (!change.before.isEmpty()) {
         // A document's removal of a selection is a step of its own.
         return field_ == Field::document && change.inserted.isEmpty() ? Kind::other : Kind::selection;
     }
-    const qsizetype caret = change.before.caret;
-    if (change.removed.isEmpty()) {
-        return change.start == caret ? Kind::insert : Kind::other;
-    }
-    if (!change.inserted.isEmpty()) {
+    switch (made.keystroke) {
+    case Keystroke::typed:
+        return change.removed.isEmpty() ? Kind::insert : Kind::other;
+    case Keystroke::backspace:
+        return change.inserted.isEmpty() ? Kind::backspace : Kind::other;
+    case Keystroke::forwardDelete:
+        return change.inserted.isEmpty() ? Kind::forwardDelete : Kind::other;
+    default:
         return Kind::other;
     }
-    if (change.start + change.removed.size() == caret && isOneCodePoint(change.removed)) {
-        return Kind::backspace;
-    }
-    return change.start == caret && isOneCharacter(change.removed) ? Kind::forwardDelete : Kind::other;
 }
 
 // A line edit joins keys of one kind pressed one after another where the caret stands; a document
 // joins typing that goes on where it last inserted text, and removals that touch.
 bool FieldHistory::joins(const Step& top, const Step& change, const Made& made) const {
     const qsizetype topEnd = top.start + top.inserted.size();
+    // Keys of one kind join wherever they land, as in Qt: marks a field hides may stand between
+    // what two Backspaces took.
     if (field_ == Field::line) {
-        const bool touches = change.start <= topEnd && change.start + change.removed.size() >= top.start;
-        return joinable_ && !made.afterMove && (top.last == change.first || top.last == Kind::selection) &&
-               touches;
+        return joinable_ && !made.afterMove && (top.last == change.first || top.last == Kind::selection);
     }
     if (change.first == Kind::insert) {
         return (top.last == Kind::insert || top.last == Kind::selection) && change.start == topEnd &&
@@ -116,6 +112,23 @@ bool FieldHistory::joins(const Step& top, const Step& change, const Made& made) 
     }
     return (top.last == Kind::backspace || top.last == Kind::forwardDelete) &&
            (change.start + change.removed.size() == top.start || change.start == top.start);
+}
+
+// The change taken as far as the step, what stands between them replaced by itself.
+FieldHistory::Step FieldHistory::reaching(const Step& top, Step change, const QString& stored) {
+    const qsizetype topEnd = top.start + top.inserted.size();
+    const qsizetype changeEnd = change.start + change.removed.size();
+    if (changeEnd < top.start) {
+        const QString between = stored.mid(change.start + change.inserted.size(), top.start - changeEnd);
+        change.removed += between;
+        change.inserted += between;
+    } else if (change.start > topEnd) {
+        const QString between = stored.mid(topEnd, change.start - topEnd);
+        change.start = topEnd;
+        change.removed.prepend(between);
+        change.inserted.prepend(between);
+    }
+    return change;
 }
 
 // The two edits touch: what `change` replaced is in the text `top` left.
@@ -138,6 +151,7 @@ void FieldHistory::clear() {
     done_.clear();
     undone_.clear();
     joinable_ = false;
+    apart_ = false;
 }
 
 std::optional<FieldHistory::Move> FieldHistory::undo() {
@@ -158,6 +172,7 @@ std::optional<FieldHistory::Move> FieldHistory::moveLast(std::vector<Step>& from
     from.pop_back();
     // A step undone leaves the one before it open to the next edit, unless it began anew.
     joinable_ = !back || !step.fresh;
+    apart_ = false;
     const QString& gone = back ? step.inserted : step.removed;
     const QString& comes = back ? step.removed : step.inserted;
     const qsizetype end = step.start + comes.size();

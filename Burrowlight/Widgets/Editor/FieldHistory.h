@@ -30,6 +30,9 @@ class FieldHistory {
     // by assistive technology, or in a way the field did not tell).
     // A paste is a step of its own in a line edit; in a document it starts one that the typing
     // after it may join.
+    // What a key did where nothing was selected, as the field shows it: in the stored text, marks
+    // the field hides may stand between the caret and what changed.
+    enum class Keystroke { typed, backspace, forwardDelete, other };
     // `breaks`: what the field inserted holds a line break; what it replaced may, unchanged.
     struct Made {
         Selection before;
@@ -37,6 +40,7 @@ class FieldHistory {
         bool alone = false;
         bool pasted = false;
         bool breaks = false;
+        Keystroke keystroke = Keystroke::other;
     };
 
     explicit FieldHistory(Field field) : field_(field) {}
@@ -73,8 +77,9 @@ class FieldHistory {
     };
 
     static Step spanning(const AppliedEdit& applied, const QString& stored, const Selection& before);
-    Kind kindOf(const Step& change, bool breaks) const;
+    Kind kindOf(const Step& change, const Made& made) const;
     bool joins(const Step& top, const Step& change, const Made& made) const;
+    static Step reaching(const Step& top, Step change, const QString& stored);
     void join(Step& top, const Step& change);
     std::optional<Move> moveLast(std::vector<Step>& from, std::vector<Step>& to, bool back);
 
@@ -83,6 +88,8 @@ class FieldHistory {
     std::vector<Step> undone_;
     // Whether the step on top may be joined (line edits).
     bool joinable_ = false;
+    // The edit after one that changed nothing stored joins no step.
+    bool apart_ = false;
     // How many edits inserted text: a document joins typing only to the text it last inserted.
     int insertions_ = 0;
 };
