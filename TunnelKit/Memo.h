@@ -15,6 +15,8 @@ template <class Input, class Output> class Memo {
         }
         return last_->second;
     }
+    // Takes `output` as what the computation makes of `input`.
+    void remember(Input input, Output output) { last_.emplace(std::move(input), std::move(output)); }
 
   private:
     std::optional<std::pair<Input, Output>> last_;

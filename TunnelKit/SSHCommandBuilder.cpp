@@ -33,23 +33,32 @@ bool needsQuoting(std::string_view word) {
     if (word.empty()) {
         return true;
     }
-    const auto& safe = shellSafeCharacters();
-    const auto points = text::toCodePoints(word);
-    return std::any_of(points.begin(), points.end(), [&](char32_t c) { return !safe.contains(c); });
+    // Every safe character is ASCII, and an ASCII byte always decodes as itself: any other byte
+    // belongs to a character that is not safe, or to an ill-formed sequence, read as U+FFFD.
+    static const auto safeBytes = [] {
+        std::array<bool, 256> safe{};
+        for (char32_t c : shellSafeCharacters()) {
+            safe[c] = true;
+        }
+        return safe;
+    }();
+    return std::ranges::any_of(word, [](char c) { return !safeBytes[static_cast<uint8_t>(c)]; });
 }
 
 std::string quote(std::string_view word) {
     if (!needsQuoting(word)) {
         return std::string(word);
     }
-    std::string quoted = "'";
-    for (char c : word) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
+    std::string quoted;
+    quoted.reserve(word.size() + 2);
+    quoted += '\'';
+    size_t start = 0;
+    for (auto mark = word.find('\''); mark != std::string_view::npos; mark = word.find('\'', start)) {
+        quoted.append(word, start, mark - start);
+        quoted += "'\\''";
+        start = mark + 1;
     }
+    quoted.append(word, start);
     quoted += '\'';
     return quoted;
 }

@@ -152,8 +152,7 @@ bool containsControlCharacters(std::string_view text) {
 }
 
 bool SSHCommandBuilder::isValidHostToken(std::string_view text) {
-    return !text.empty() && text.front() != '-' && !containsWhitespace(text) &&
-           !containsControlCharacters(text);
+    return !text.empty() && text.front() != '-' && !text::containsWhitespaceOrControl(text);
 }
 
 bool isValidHostName(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <unicode/coll.h>
 #include <unicode/uchar.h>
+#include <unicode/uniset.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
@@ -106,7 +107,70 @@ bool containsAny(std::string_view utf8, CodePointTest test) {
     return decodeUntil(utf8, test);
 }
 
+namespace {
+
+// Null when ICU can't make it.
+const icu::UnicodeSet* whitespaceAndControls() {
+    static const auto set = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        auto made =
+            std::make_unique<icu::UnicodeSet>(icu::UnicodeString(u"[[:White_Space:][:Cc:][:Cf:]]"), status);
+        if (U_FAILURE(status)) {
+            return std::unique_ptr<icu::UnicodeSet>();
+        }
+        made->freeze();
+        return made;
+    }();
+    return set.get();
+}
+
+} // namespace
+
+bool containsWhitespaceOrControl(std::string_view utf8) {
+    const auto* set = whitespaceAndControls();
+    if (!set) {
+        return containsAny(utf8, isWhitespace) || containsAny(utf8, isControl);
+    }
+    // The set reads an ill-formed sequence as U+FFFD, which it does not hold, as containsAny does.
+    const auto length = static_cast<int32_t>(utf8.size());
+    return set->spanUTF8(utf8.data(), length, USET_SPAN_NOT_CONTAINED) < length;
+}
+
+namespace {
+
+// Well-formed UTF-8 encodes back to the very bytes it decodes from: its trimmed part is a slice.
+std::string_view trimmedSlice(std::string_view utf8, CodePointTest test) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto length = static_cast<int32_t>(utf8.size());
+    int32_t first = 0;
+    while (first < length) {
+        int32_t next = first;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (!test(static_cast<char32_t>(c))) {
+            break;
+        }
+        first = next;
+    }
+    int32_t last = length;
+    while (last > first) {
+        int32_t previous = last;
+        UChar32 c;
+        U8_PREV(bytes, first, previous, c);
+        if (!test(static_cast<char32_t>(c))) {
+            break;
+        }
+        last = previous;
+    }
+    return utf8.substr(static_cast<size_t>(first), static_cast<size_t>(last - first));
+}
+
+} // namespace
+
 std::string trim(std::string_view utf8, CodePointTest test) {
+    if (isWellFormedUTF8(utf8)) {
+        return std::string(trimmedSlice(utf8, test));
+    }
     const auto points = toCodePoints(utf8);
     size_t first = 0;
     size_t last = points.size();

@@ -28,6 +28,8 @@ std::string fromCodePoints(std::u32string_view codePoints);
 void appendCodePoint(std::string& out, char32_t c);
 
 bool containsAny(std::string_view utf8, CodePointTest test);
+// As containsAny with isWhitespace or with isControl, in one quick pass.
+bool containsWhitespaceOrControl(std::string_view utf8);
 
 std::string trim(std::string_view utf8, CodePointTest test);
 inline std::string trimBlanks(std::string_view s) {

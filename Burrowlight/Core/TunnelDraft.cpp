@@ -224,6 +224,15 @@ void TunnelDraft::load(const Tunnel& tunnel) {
     apply(loaded(state_, tunnel));
 }
 
+void TunnelDraft::setHost(const QString& text) {
+    std::string host = text.toStdString();
+    // Read back from UTF-8, the text would lose a lone surrogate, and a byte order mark at its start.
+    if (text.isValidUtf16() && !text.startsWith(QChar::ByteOrderMark)) {
+        hostText_.remember(host, text);
+    }
+    editTunnel([&host](Tunnel& tunnel) { tunnel.host = std::move(host); });
+}
+
 const QString& TunnelDraft::hostText() const {
     return hostText_(state_.tunnel.host, &QString::fromStdString);
 }
@@ -361,7 +370,7 @@ bool TunnelDraft::changesConnection(const tunnelkit::SSHCommandBuilder& builder)
         return false;
     }
     const Tunnel& saved = savedNormalized();
-    if (!sameRun(madeCommand_.invocation(builder, made()), savedCommand_.invocation(builder, saved))) {
+    if (!sameRun(*madeInvocation(builder).invocation, savedCommand_.invocation(builder, saved))) {
         return true;
     }
     return made().logFile != saved.logFile;
@@ -381,7 +390,19 @@ std::optional<QString> TunnelDraft::commandLine(const tunnelkit::SSHCommandBuild
     if (problem()) {
         return std::nullopt;
     }
-    return shownCommand(madeCommand_.invocation(builder, made()));
+    auto& command = madeInvocation(builder);
+    if (!command.shown) {
+        command.shown = shownCommand(*command.invocation);
+    }
+    return *command.shown;
+}
+
+// The views ask for the command several times for each change of the draft.
+TunnelDraft::MadeCommand& TunnelDraft::madeInvocation(const tunnelkit::SSHCommandBuilder& builder) const {
+    if (!derived_.command || derived_.command->builder != builder) {
+        derived_.command = MadeCommand{builder, &madeCommand_.invocation(builder, made()), std::nullopt};
+    }
+    return *derived_.command;
 }
 
 std::optional<QString> TunnelDraft::savedCommandLine(const Tunnel& saved,

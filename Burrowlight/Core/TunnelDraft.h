@@ -55,6 +55,8 @@ class TunnelDraft : public QObject {
 
     void load(const tunnelkit::Tunnel& tunnel);
 
+    // The host as a field holds it; the views take it back as given.
+    void setHost(const QString& text);
     // The host as the views take it.
     const QString& hostText() const;
 
@@ -105,11 +107,19 @@ class TunnelDraft : public QObject {
         bool operator==(const State&) const = default;
     };
 
+    // The made record's invocation, as `madeCommand_` holds it, under the builder it was made with.
+    struct MadeCommand {
+        tunnelkit::SSHCommandBuilder builder;
+        const tunnelkit::Result<tunnelkit::SSHInvocation, tunnelkit::SSHCommandError>* invocation;
+        std::optional<std::optional<QString>> shown;
+    };
+
     // What one state of the draft comes to, worked out when first asked.
     struct Derived {
         std::optional<tunnelkit::Tunnel> made;
         std::optional<std::optional<QString>> problem;
         std::optional<bool> unsaved;
+        std::optional<MadeCommand> command;
     };
 
     // The port as typed: blank, or the signed decimal integer it spells, trimmed.
@@ -138,6 +148,7 @@ class TunnelDraft : public QObject {
     const tunnelkit::Tunnel& made() const;
     const tunnelkit::Tunnel& savedNormalized() const;
     std::optional<QString> firstProblem() const;
+    MadeCommand& madeInvocation(const tunnelkit::SSHCommandBuilder& builder) const;
     std::optional<QString> shownCommand(
         const tunnelkit::Result<tunnelkit::SSHInvocation, tunnelkit::SSHCommandError>& invocation) const;
 

@@ -293,6 +293,7 @@ TEST(ShellQuoting, SafeWordsStayAndOthersAreSingleQuoted) {
     EXPECT_EQ(ShellQuoting::quote("it's"), "'it'\\''s'");
     EXPECT_EQ(ShellQuoting::quote("''"), "''\\'''\\'''");
     EXPECT_EQ(ShellQuoting::quote("caf\u00E9"), "'caf\u00E9'");
+    EXPECT_EQ(ShellQuoting::quote("a\xFF"), "'a\xFF'");
     EXPECT_EQ(ShellQuoting::quote("a b"), "'a b'");
     EXPECT_EQ(ShellQuoting::quote("~/k"), "'~/k'");
     EXPECT_EQ(ShellQuoting::quote("*"), "'*'");

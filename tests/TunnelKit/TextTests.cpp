@@ -34,6 +34,29 @@ TEST(Text, TrimmingKeepsWhatTheClassDoesNotName) {
     EXPECT_EQ(text::trimBlanks("   "), "");
 }
 
+TEST(Text, TrimmingKeepsWellFormedBytesAndReplacesIllFormedOnes) {
+    EXPECT_EQ(text::trimBlanksAndLineBreaks("\u2028h\u0301\u0301 \xF0\x9F\x98\x80\u00A0\n"),
+              "h\u0301\u0301 \xF0\x9F\x98\x80");
+    EXPECT_EQ(text::trimBlanks(" a\x80z\xE2\x82 "), "a\uFFFDz\uFFFD");
+    EXPECT_EQ(text::trimBlanks("\xC0\xA0 a"), "\uFFFD\uFFFD a") << "an overlong space is no space";
+}
+
+TEST(Text, WhitespaceOrControlIsEitherClass) {
+    const auto either = [](std::string_view s) {
+        return text::containsAny(s, text::isWhitespace) || text::containsAny(s, text::isControl);
+    };
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        std::string s = "a";
+        text::appendCodePoint(s, c);
+        s += "b";
+        ASSERT_EQ(text::containsWhitespaceOrControl(s), either(s)) << std::hex << uint32_t(c);
+    }
+    for (std::string_view s : {"\xE2\x80\n", "\xF0\x9F \x80", "\xC2", "\xE0\x80\x85", "\xED\xA0\x80",
+                               "\xF4\x90\x80\x80", "\xC0\xA0", "\xE2\x80\xA8\xFF"}) {
+        EXPECT_EQ(text::containsWhitespaceOrControl(s), either(s)) << s;
+    }
+}
+
 TEST(Text, IllFormedUtf8BecomesReplacementCharacters) {
     // A lone continuation byte and a truncated sequence each give one U+FFFD.
     EXPECT_EQ(text::fromCodePoints(text::toCodePoints("a\x80z\xE2\x82")), "a\uFFFDz\uFFFD");

@@ -80,9 +80,7 @@ DetailHeader::DetailHeader(DetailContext& context, std::unique_ptr<QWidget> serv
     QWidget* server = serverField_.get();
     if (!server) {
         plainServer_.setAccessibleName(tr("Server"));
-        fieldText::bind(plainServer_, [this](const QString& text) {
-            context_.draft().editTunnel([&](tunnelkit::Tunnel& tunnel) { tunnel.host = text.toStdString(); });
-        });
+        fieldText::bind(plainServer_, [this](const QString& text) { context_.draft().setHost(text); });
         serverFocus_ = std::make_unique<FocusBinding>(plainServer_, context_.focus(), editorFocus::Host{});
         showProblemsOnReturn(plainServer_, context_);
         server = &plainServer_;

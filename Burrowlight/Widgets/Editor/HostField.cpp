@@ -24,9 +24,7 @@ HostField::HostField(TunnelDraft& draft, HostAliases& aliases, std::function<voi
     edit_->setPlaceholderText(tr("name, address or alias"));
     edit_->setAccessibleName(tr("Host"));
     layout->addWidget(edit_, 1);
-    fieldText::bind(*edit_, [this](const QString& text) {
-        draft_.editTunnel([&text](tunnelkit::Tunnel& tunnel) { tunnel.host = text.toStdString(); });
-    });
+    fieldText::bind(*edit_, [this](const QString& text) { draft_.setHost(text); });
 
     menuButton_ =
         &editorLook::iconButton(QStringLiteral("chevron.down"), tr("Hosts in ~/.ssh/config"), *this);
@@ -45,7 +43,7 @@ HostField::HostField(TunnelDraft& draft, HostAliases& aliases, std::function<voi
 }
 
 void HostField::refresh() {
-    fieldText::showUnlessTyping(*edit_, QString::fromStdString(draft_.tunnel().host));
+    fieldText::showUnlessTyping(*edit_, draft_.hostText());
 }
 
 void HostField::refreshMenu() {
@@ -55,7 +53,7 @@ void HostField::refreshMenu() {
     for (const QString& alias : aliases_.aliases()) {
         QAction* action = menu.addAction(look::menuText(shortened(alias)));
         connect(action, &QAction::triggered, this, [this, alias] {
-            draft_.editTunnel([&alias](tunnelkit::Tunnel& tunnel) { tunnel.host = alias.toStdString(); });
+            draft_.setHost(alias);
             fieldText::show(*edit_, alias);
             if (picked_) {
                 picked_(alias);

@@ -151,6 +151,18 @@ class TunnelDraftTests : public QObject {
         QVERIFY(!draft.hasUnsavedChanges());
     }
 
+    // The views take the host as the field gave it, or as UTF-8 gives it back where the two differ.
+    void hostTextIsTheHostReadBack() {
+        TunnelDraft draft(savedTunnel(), false);
+        for (const QString& typed :
+             {QStringLiteral("h\u0301\u0301"), QChar::ByteOrderMark + QStringLiteral("db"),
+              QChar(0xD800) + QStringLiteral("db"), QStringLiteral("db") + QChar(0xDC00)}) {
+            draft.setHost(typed);
+            QCOMPARE(draft.tunnel().host, typed.toStdString());
+            QCOMPARE(draft.hostText(), QString::fromStdString(draft.tunnel().host));
+        }
+    }
+
     void rebaseKeepsTheUsersFieldsAndFollowsTheRest() {
         const Tunnel saved = savedTunnel();
         TunnelDraft draft(saved, false);
