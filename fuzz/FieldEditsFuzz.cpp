@@ -488,11 +488,9 @@ class ReferenceHistory {
         } else if (first.kind == ChangeKind::selection) {
             restored.anchor = step.anchorBefore;
             restored.caret = step.caretBefore;
-        } else if (first.kind == ChangeKind::backspace) {
-            // QLineEdit's caret follows the Backspace it takes back last: the first.
-            restored.caret = first.change.start + first.change.removed.size();
         } else if (first.kind != ChangeKind::accessible) {
-            restored.caret = first.change.start;
+            // QLineEdit's caret follows the key it takes back last, the first: where it stood before.
+            restored.caret = step.caretBefore;
         }
         return restored;
     }
@@ -936,8 +934,11 @@ class Run {
                                     : fieldEdit(stored_, document_, s, e, made.text);
         const Selection storedBefore{storedPlace(selection.anchor), storedPlace(selection.caret)};
         const ChangeKind kind = kindOf(pressed, selection, made, edit.change);
-        // QLineEdit's Ctrl+Backspace selects from the anchor to the word's start, then removes that.
-        const Selection wordSelection{storedBefore.anchor, storedPlace(made.start)};
+        // QLineEdit's Ctrl+Backspace drags the caret from where it was to the word's start, the
+        // anchor staying, then removes that selection: its caret is the end the anchor is not.
+        const qsizetype wordCaret =
+            storedPlace(made.start) == storedBefore.anchor ? storedPlace(made.end) : storedPlace(made.start);
+        const Selection wordSelection{storedBefore.anchor, wordCaret};
         const bool selects = !document_ && pressed == Key::wordBackspace;
         stored_ = edit.text;
         history_.record(edit.change, kind, selects ? wordSelection.anchor : storedBefore.anchor,

@@ -664,6 +664,10 @@ class DocumentBinding : public Binding {
             fieldChangedSomehow(before);
         } else if (const auto changed = withoutUnchanged(*change)) {
             fieldChanged(*changed, before);
+        } else if (before.anchor != before.caret) {
+            // The user replaced a selection by what shows the same: nothing is stored, but the edit
+            // keeps those around it apart, as any other would.
+            fieldChanged({before.anchor, before.anchor, 0}, before);
         }
         // The field does not always tell where its caret went with a change (Ctrl+Backspace).
         remember();

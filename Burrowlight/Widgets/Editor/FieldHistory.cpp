@@ -172,16 +172,14 @@ std::optional<FieldHistory::Move> FieldHistory::moveLast(std::vector<Step>& from
     from.pop_back();
     // A step undone leaves the one before it open to the next edit, unless it began anew.
     joinable_ = !back || !step.fresh;
-    apart_ = false;
+    // A line edit's caret moved before an edit that stored nothing still parts what comes next.
+    apart_ = apart_ && field_ == Field::line;
     const QString& gone = back ? step.inserted : step.removed;
     const QString& comes = back ? step.removed : step.inserted;
     const qsizetype end = step.start + comes.size();
-    Selection selection{end, end};
-    if (back && field_ == Field::line && step.first == Kind::selection) {
-        selection = step.before;
-    } else if (back && field_ == Field::line && step.first == Kind::forwardDelete) {
-        selection = {step.start, step.start};
-    }
+    // A line edit's keys undone put the caret, or the selection, back where it was before them.
+    const Selection selection =
+        back && field_ == Field::line && step.first != Kind::other ? step.before : Selection{end, end};
     Move move{{step.start, step.start + gone.size(), comes}, selection};
     to.push_back(std::move(step));
     return move;
