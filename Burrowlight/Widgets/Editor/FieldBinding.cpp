@@ -149,7 +149,7 @@ class Binding : public QObject {
         using Keystroke = FieldHistory::Keystroke;
         const qsizetype caret = before.caret;
         if (before.anchor != caret) {
-            return Keystroke::other;
+            return Keystroke::overSelection;
         }
         if (change.start == change.end) {
             return change.start == caret && change.length > 0 ? Keystroke::typed : Keystroke::other;

@@ -1,5 +1,6 @@
 #include "Burrowlight/Widgets/Editor/FieldHistory.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace burrowlight {
@@ -20,7 +21,7 @@ void FieldHistory::record(const AppliedEdit& applied, const QString& stored, con
     // An edit that changed nothing stored (the same typed over a selection) is still one the user
     // made: the next one starts a step of its own.
     if (applied.removed.isEmpty() && applied.inserted.isEmpty()) {
-        if (made.afterMove || !made.before.isEmpty()) {
+        if (made.afterMove || made.replacedSelection()) {
             apart_ = true;
             ++insertions_;
         }
@@ -78,10 +79,10 @@ FieldHistory::Step FieldHistory::spanning(const AppliedEdit& applied, const QStr
 // that held one is typing all the same.
 FieldHistory::Kind FieldHistory::kindOf(const Step& change, const Made& made) const {
     if (field_ == Field::document &&
-        (made.breaks || (change.before.isEmpty() && holdsLineBreak(change.removed)))) {
+        (made.breaks || (!made.replacedSelection() && holdsLineBreak(change.removed)))) {
         return Kind::other;
     }
-    if (!change.before.isEmpty()) {
+    if (made.replacedSelection()) {
         // A document's removal of a selection is a step of its own.
         return field_ == Field::document && change.inserted.isEmpty() ? Kind::other : Kind::selection;
     }

@@ -32,7 +32,8 @@ class FieldHistory {
     // after it may join.
     // What a key did where nothing was selected, as the field shows it: in the stored text, marks
     // the field hides may stand between the caret and what changed.
-    enum class Keystroke { typed, backspace, forwardDelete, other };
+    // A selection of pieces' ends alone holds nothing stored, yet is one the edit replaced.
+    enum class Keystroke { typed, backspace, forwardDelete, overSelection, other };
     // `breaks`: what the field inserted holds a line break; what it replaced may, unchanged.
     struct Made {
         Selection before;
@@ -41,6 +42,7 @@ class FieldHistory {
         bool pasted = false;
         bool breaks = false;
         Keystroke keystroke = Keystroke::other;
+        bool replacedSelection() const { return !before.isEmpty() || keystroke == Keystroke::overSelection; }
     };
 
     explicit FieldHistory(Field field) : field_(field) {}
