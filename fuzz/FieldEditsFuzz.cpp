@@ -446,6 +446,7 @@ class ReferenceHistory {
         apart_ = false;
     }
     void userMoved() { moved_ = true; }
+    bool canRedo() const { return !undone_.empty(); }
 
     // Whether the change joined the step before it.
     bool record(const StoredChange& change, ChangeKind kind, qsizetype anchorBefore, qsizetype caretBefore,
@@ -1101,6 +1102,11 @@ class Run {
             // Where a line edit's redo leaves a selection is not said: only its caret is. QLineEdit
             // keeps the selection the last undo brought back, stale.
             if (againstQt_ && !selectionOf(field()).empty()) {
+                return false;
+            }
+            // QLineEdit's redo runs on through the mark that parts it from the next step, which holds
+            // where its caret stood once that step's first key was in: the caret goes there.
+            if (againstQt_ && history_.canRedo()) {
                 return false;
             }
             require(selectionOf(field()).caret == fieldPlace(*restored->caret), "caret after redo");

@@ -141,7 +141,11 @@ class Binding : public QObject {
         const bool breaks = inserted.contains(QChar(QChar::ParagraphSeparator));
         history_.record(applied, contents_.stored(),
                         {storedBefore, afterMove, alone, pasting_, breaks, keystroke});
-        follow(applied, std::nullopt);
+        // Marks a character kept may show as the very units the field took: the field then needs
+        // no mending, but its caret stands before them.
+        const bool caretElsewhere = applied.keptMarks && caret() != applied.caret;
+        follow(applied,
+               caretElsewhere ? std::optional(Selection{applied.caret, applied.caret}) : std::nullopt);
     }
     // Typing inserts at the caret; Backspace takes what is before it, Delete what is after it (as
     // much as the field takes for one character).

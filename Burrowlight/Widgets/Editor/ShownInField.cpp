@@ -230,7 +230,9 @@ AppliedEdit ShownInField::fieldChanged(qsizetype start, qsizetype end, const QSt
             return edit;
         }
     }
-    return apply(storedStart, storedEnd, replacement, keptLength, fieldDelta, taken);
+    AppliedEdit edit = apply(storedStart, storedEnd, replacement, keptLength, fieldDelta, taken);
+    edit.keptMarks = keeps;
+    return edit;
 }
 
 // Backspace takes the code point before the piece's end, Delete the character after it, as they

@@ -34,6 +34,8 @@ struct AppliedEdit {
     qsizetype fieldLength = 0;
     QString shown;
     qsizetype caret = 0;
+    // A character the edit started inside kept its hidden marks: the caret goes after them.
+    bool keptMarks = false;
 };
 
 // How many code units two texts share at their start; and at their end, leaving the first `beyond`
