@@ -19,10 +19,6 @@ bool isPortInRange(int port) {
     return port >= 1 && port <= 65535;
 }
 
-bool containsWhitespace(std::string_view text) {
-    return text::containsAny(text, text::isWhitespace);
-}
-
 // An optional sign, then at least one digit, within a signed 64-bit integer.
 bool isDecimalInteger(std::string_view value) {
     std::string_view digits = value;
@@ -177,8 +173,7 @@ std::optional<ForwardProblem> SSHCommandBuilder::endpointProblem(const Endpoint&
     if (const auto* socket = endpoint.asSocket()) {
         const auto& path = socket->path;
         const bool isAnchored = text::startsWith(path, "/") || text::startsWith(path, "~/");
-        if (!isAnchored || path.find(':') != std::string::npos || containsWhitespace(path) ||
-            containsControlCharacters(path)) {
+        if (!isAnchored || path.find(':') != std::string::npos || text::containsWhitespaceOrControl(path)) {
             return ForwardProblem::socketPath;
         }
         return std::nullopt;

@@ -1,7 +1,8 @@
 #include "Burrowlight/Models/AdvancedFieldsModel.h"
 
+#include "Burrowlight/Core/SharedText.h"
+
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace burrowlight {
@@ -20,36 +21,6 @@ std::optional<std::string> Tunnel::*member(AdvancedFieldsModel::File which) {
         break;
     }
     return &Tunnel::logFile;
-}
-
-// How many code units two texts share from their start, compared a block at a time.
-qsizetype sharedStart(QStringView one, QStringView other) {
-    constexpr qsizetype block = 4096;
-    const qsizetype size = std::min(one.size(), other.size());
-    qsizetype at = 0;
-    while (at + block <= size &&
-           std::memcmp(one.data() + at, other.data() + at, block * sizeof(QChar)) == 0) {
-        at += block;
-    }
-    while (at < size && one[at] == other[at]) {
-        ++at;
-    }
-    return at;
-}
-
-// The same at their ends, up to `most` code units.
-qsizetype sharedEnd(QStringView one, QStringView other, qsizetype most) {
-    constexpr qsizetype block = 4096;
-    const auto endOf = [](QStringView text, qsizetype back) { return text.data() + text.size() - back; };
-    qsizetype back = 0;
-    while (back + block <= most &&
-           std::memcmp(endOf(one, back + block), endOf(other, back + block), block * sizeof(QChar)) == 0) {
-        back += block;
-    }
-    while (back < most && one[one.size() - back - 1] == other[other.size() - back - 1]) {
-        ++back;
-    }
-    return back;
 }
 
 // The bytes of `text` in UTF-8; none where a surrogate stands alone, which Qt writes in ways of its
@@ -130,7 +101,7 @@ bool AdvancedFieldsModel::writeChangeOfNote(const QString& text) {
     if (start > 0 && text[start - 1].isHighSurrogate()) {
         --start;
     }
-    qsizetype sameAtEnd = sharedEnd(writtenNote_, text, std::min(writtenNote_.size(), text.size()) - start);
+    qsizetype sameAtEnd = sharedEnd(writtenNote_, text, start);
     if (sameAtEnd > 0 && text[text.size() - sameAtEnd].isLowSurrogate()) {
         --sameAtEnd;
     }

@@ -174,9 +174,14 @@ class Binding : public QObject {
                      true);
     }
 
+    // The keys the binding takes from the field, having heard which key it is.
+    bool takesKeys(QEvent& event) {
+        hearKey(event);
+        return undoKeys(event) || pasteKeys(event);
+    }
     // Keys and menus of undoing and redoing act on the binding's history.
     // Asked only of key events: a field also hears of events as it is destroyed.
-    bool undoKeys(QEvent& event, const std::function<bool()>& readOnly) {
+    bool undoKeys(QEvent& event) {
         if (event.type() != QEvent::ShortcutOverride && event.type() != QEvent::KeyPress) {
             return false;
         }
@@ -210,7 +215,7 @@ class Binding : public QObject {
     }
     // Qt makes a paste a step of its own: the binding pastes, by the keys and from the menu, to know
     // an edit for one. Ctrl+Shift+Insert pastes the selection, which the field itself knows of.
-    bool pasteKeys(QEvent& event, const std::function<bool()>& readOnly, const std::function<void()>& paste) {
+    bool pasteKeys(QEvent& event) {
         if (event.type() != QEvent::KeyPress) {
             return false;
         }
@@ -221,17 +226,17 @@ class Binding : public QObject {
             return false;
         }
         const QScopedValueRollback pasting(pasting_, true);
-        paste();
+        pasteClipboard();
         return true;
     }
-    void takeOverPaste(QAction* action, const std::function<void()>& paste) {
+    void takeOverPaste(QAction* action) {
         if (!action) {
             return;
         }
         action->disconnect();
-        connect(action, &QAction::triggered, this, [this, paste] {
+        connect(action, &QAction::triggered, this, [this] {
             const QScopedValueRollback pasting(pasting_, true);
-            paste();
+            pasteClipboard();
         });
     }
     void takeOverUndo(QAction* undoAction, QAction* redoAction) {
@@ -250,6 +255,8 @@ class Binding : public QObject {
     virtual void replaceInField(qsizetype start, qsizetype end, const QString& text) = 0;
     virtual void setWholeText(const QString& text) = 0;
     virtual qsizetype caret() const = 0;
+    virtual bool readOnly() const = 0;
+    virtual void pasteClipboard() = 0;
     virtual void select(const Selection& selection) = 0;
     virtual bool unsettled() const { return false; }
 
@@ -335,10 +342,7 @@ class LineBinding : public Binding {
 
   protected:
     bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        hearKey(*event);
-        if (undoKeys(*event, [this] { return field_.isReadOnly(); }) ||
-            pasteKeys(
-                *event, [this] { return field_.isReadOnly(); }, [this] { field_.paste(); })) {
+        if (takesKeys(*event)) {
             return true;
         }
         switch (event->type()) {
@@ -366,6 +370,8 @@ class LineBinding : public Binding {
         remember();
     }
     qsizetype caret() const override { return field_.cursorPosition(); }
+    bool readOnly() const override { return field_.isReadOnly(); }
+    void pasteClipboard() override { field_.paste(); }
     void select(const Selection& selection) override {
         if (selection.isEmpty()) {
             field_.setCursorPosition(static_cast<int>(selection.caret));
@@ -496,7 +502,7 @@ class LineBinding : public Binding {
             QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
         const auto paste = std::ranges::find_if(
             actions, [&](const QAction* action) { return action->text().endsWith(pasteKeys); });
-        takeOverPaste(paste != actions.end() ? *paste : nullptr, [this] { field_.paste(); });
+        takeOverPaste(paste != actions.end() ? *paste : nullptr);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(event.globalPos());
     }
@@ -556,10 +562,7 @@ class DocumentBinding : public Binding {
             showMenu(static_cast<QContextMenuEvent&>(*event));
             return true;
         }
-        hearKey(*event);
-        if (undoKeys(*event, [this] { return field_.isReadOnly(); }) ||
-            pasteKeys(
-                *event, [this] { return field_.isReadOnly(); }, [this] { field_.paste(); })) {
+        if (takesKeys(*event)) {
             return true;
         }
         if (event->type() == QEvent::KeyPress) {
@@ -590,6 +593,8 @@ class DocumentBinding : public Binding {
     }
     void setWholeText(const QString& text) override { field_.setPlainText(text); }
     qsizetype caret() const override { return field_.textCursor().position(); }
+    bool readOnly() const override { return field_.isReadOnly(); }
+    void pasteClipboard() override { field_.paste(); }
     void select(const Selection& selection) override {
         QTextCursor cursor = field_.textCursor();
         cursor.setPosition(static_cast<int>(selection.anchor));
@@ -692,7 +697,7 @@ class DocumentBinding : public Binding {
         QMenu* menu = field_.createStandardContextMenu(field_.viewport()->mapFromGlobal(event.globalPos()));
         takeOverUndo(menu->findChild<QAction*>(QStringLiteral("edit-undo")),
                      menu->findChild<QAction*>(QStringLiteral("edit-redo")));
-        takeOverPaste(menu->findChild<QAction*>(QStringLiteral("edit-paste")), [this] { field_.paste(); });
+        takeOverPaste(menu->findChild<QAction*>(QStringLiteral("edit-paste")));
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(event.globalPos());
     }

@@ -8,11 +8,7 @@ namespace burrowlight {
 namespace {
 
 bool holdsLineBreak(const QString& text) {
-    return std::ranges::any_of(text, [](QChar unit) {
-        const char16_t code = unit.unicode();
-        return code == u'\n' || code == u'\r' || code == QChar::ParagraphSeparator || code == 0xFDD0 ||
-               code == 0xFDD1;
-    });
+    return std::ranges::any_of(text, breaksLine);
 }
 
 } // namespace

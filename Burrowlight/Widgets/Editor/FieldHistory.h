@@ -24,17 +24,16 @@ class FieldHistory {
         qsizetype start() const { return std::min(anchor, caret); }
         qsizetype end() const { return std::max(anchor, caret); }
     };
+    // What a key did where nothing was selected, as the field shows it: in the stored text, marks
+    // the field hides may stand between the caret and what changed. `overSelection`: a selection of
+    // pieces' ends alone, which holds nothing stored, yet is one the edit replaced.
+    enum class Keystroke { typed, backspace, forwardDelete, overSelection, other };
     // How an edit came about: the selection (or the caret) it replaced, in the text before it (for
     // assistive technology, the places it named); whether the user moved the caret or the selection
-    // since the edit before; and whether it stands alone, joining no step and joined by none (made
-    // by assistive technology, or in a way the field did not tell).
-    // A paste is a step of its own in a line edit; in a document it starts one that the typing
-    // after it may join.
-    // What a key did where nothing was selected, as the field shows it: in the stored text, marks
-    // the field hides may stand between the caret and what changed.
-    // A selection of pieces' ends alone holds nothing stored, yet is one the edit replaced.
-    enum class Keystroke { typed, backspace, forwardDelete, overSelection, other };
-    // `breaks`: what the field inserted holds a line break; what it replaced may, unchanged.
+    // since the edit before; whether it stands alone, joining no step and joined by none (made by
+    // assistive technology, or in a way the field did not tell); whether it was a paste, a step of
+    // its own in a line edit, and in a document one that the typing after it may join; `breaks`:
+    // what the field inserted holds a line break (what it replaced may, unchanged).
     struct Made {
         Selection before;
         bool afterMove = false;

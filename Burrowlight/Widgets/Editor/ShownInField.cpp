@@ -11,15 +11,6 @@ namespace burrowlight {
 namespace {
 
 constexpr QChar paragraphSeparator(QChar::ParagraphSeparator);
-// What a document takes for a line break: it holds each as a paragraph separator.
-constexpr char16_t frameStart = 0xFDD0;
-constexpr char16_t frameEnd = 0xFDD1;
-
-bool breaksLine(QChar unit) {
-    const char16_t code = unit.unicode();
-    return code == u'\n' || code == u'\r' || code == QChar::ParagraphSeparator || code == frameStart ||
-           code == frameEnd;
-}
 
 // How far around an edit a character that shows all of its code units may reach.
 constexpr qsizetype reach = 2 * mostShownOfACharacter;
@@ -42,17 +33,11 @@ qsizetype regionalRunEnd(QStringView text, qsizetype at) {
 
 } // namespace
 
-qsizetype sharedStart(QStringView one, QStringView other) {
-    return std::ranges::mismatch(one, other).in1 - one.begin();
-}
-
-qsizetype sharedEnd(QStringView one, QStringView other, qsizetype beyond) {
-    const qsizetype most = std::min(one.size(), other.size()) - beyond;
-    qsizetype length = 0;
-    while (length < most && one.at(one.size() - 1 - length) == other.at(other.size() - 1 - length)) {
-        ++length;
-    }
-    return length;
+// A document holds each as a paragraph separator; the last two mark a frame's start and end.
+bool breaksLine(QChar unit) {
+    const char16_t code = unit.unicode();
+    return code == u'\n' || code == u'\r' || code == QChar::ParagraphSeparator || code == 0xFDD0 ||
+           code == 0xFDD1;
 }
 
 // A piece always holds a whole character, and room to spare for the next one.

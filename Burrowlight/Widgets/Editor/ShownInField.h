@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Burrowlight/Core/SharedText.h"
+
 #include <QString>
 #include <optional>
 #include <vector>
@@ -10,6 +12,8 @@ namespace burrowlight {
 // LF, the paragraph separator, and the two code points that mark a frame) as one paragraph
 // separator.
 enum class FieldBreaks { asStored, asParagraphs };
+// Whether a document takes `unit` for a line break.
+bool breaksLine(QChar unit);
 // A document lays out a paragraph whole, taking seconds for one of megabytes at each key: a line
 // longer than this many shown code units shows in pieces, split by breaks that stand for nothing
 // stored.
@@ -37,11 +41,6 @@ struct AppliedEdit {
     // A character the edit started inside kept its hidden marks: the caret goes after them.
     bool keptMarks = false;
 };
-
-// How many code units two texts share at their start; and at their end, leaving the first `beyond`
-// code units of both out.
-qsizetype sharedStart(QStringView one, QStringView other);
-qsizetype sharedEnd(QStringView one, QStringView other, qsizetype beyond = 0);
 
 // A stored text as an editable field shows it: each character with at most as many of its marks as
 // a read-only text shows, as Qt's text engine takes seconds to lay out and edit a letter carrying
